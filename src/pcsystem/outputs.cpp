@@ -1,0 +1,37 @@
+#include "boundary/rounding.h"
+#include "pcsystem/pc_system.h"
+
+namespace systemepc::pcsystem {
+
+std::int32_t pc_system::sa(std::int32_t /*channel*/, std::int32_t value) noexcept {
+  integer_output_ = value;
+  return value;
+}
+
+double pc_system::sad(std::int32_t channel, double value) noexcept {
+  if (channel == 0) {
+    binary_output_set(0, boundary::round_channel(value));
+  } else if (channel == 1) {
+    real_output_ = value;
+  }
+  return value;
+}
+
+std::int32_t pc_system::binary_output_set(std::int32_t channel, std::int32_t value) noexcept {
+  platform::cd_drives& drives = *services_.cd_drives;
+  if (channel == 0) {
+    drives.rebuild();
+    drives.select_first();
+    drives.door(value != 0);  // sent on every call: no door state is kept
+  }
+  drives.rebuild();
+  return value;
+}
+
+std::int32_t pc_system::rsb(std::int32_t channel) const noexcept {
+  // Nothing writes the table; channels outside it read 0 and touch nothing.
+  if (channel < 0 || channel >= static_cast<std::int32_t>(readback_channels)) return 0;
+  return readback_table_[channel];
+}
+
+}  // namespace systemepc::pcsystem

@@ -1,0 +1,19 @@
+// The library's private memory: set up at load, released at unload.
+// On Windows a private heap (initial size 4096 bytes, growable); elsewhere
+// the C heap.
+#pragma once
+
+#include <cstddef>
+
+namespace systemepc::platform {
+
+void open_private_memory() noexcept;
+// On Windows destroys the heap and with it every block still in it;
+// elsewhere each owner releases its own blocks first.
+void close_private_memory() noexcept;
+
+// Null when memory cannot be had.
+void* allocate(std::size_t size) noexcept;
+void release(void* block) noexcept;
+
+}  // namespace systemepc::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/platform.h"
+
+namespace systemepc::platform {
+
+class windows_clock final : public clock {
+ public:
+  std::uint32_t uptime_ms() noexcept override;
+  local_time local_now() noexcept override;
+};
+
+}  // namespace systemepc::platform

@@ -1,0 +1,28 @@
+// The private memory on Windows: a heap of the library's own, destroyed with
+// everything in it at unload.
+#include <windows.h>
+
+#include "platform/memory.h"
+
+namespace systemepc::platform {
+
+namespace {
+HANDLE private_heap = nullptr;
+}
+
+void open_private_memory() noexcept { private_heap = HeapCreate(0, 4096, 0); }
+
+void close_private_memory() noexcept {
+  if (private_heap != nullptr) HeapDestroy(private_heap);
+  private_heap = nullptr;
+}
+
+void* allocate(std::size_t size) noexcept {
+  return private_heap != nullptr ? HeapAlloc(private_heap, 0, size) : nullptr;
+}
+
+void release(void* block) noexcept {
+  if (private_heap != nullptr && block != nullptr) HeapFree(private_heap, 0, block);
+}
+
+}  // namespace systemepc::platform

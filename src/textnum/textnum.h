@@ -1,0 +1,35 @@
+// Conversions between text and numbers for the text entry points.
+// Pure functions: no state, no locale, no allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace systemepc::textnum {
+
+// Blanks and tabs, one sign, '$' (hexadecimal) or '%' (binary), then digits
+// read modulo 2^64. A null text reads 0.
+std::int64_t read_integer(const char* text) noexcept;
+
+// "+Infinity", "-Infinity", "NaN" (whole text, any case); otherwise the
+// longest decimal prefix after C-locale white space, read as a double and
+// narrowed to single precision. A null text reads 0.0.
+float read_real(const char* text) noexcept;
+
+// Nearest integer, ties to even; NaN, infinities and values outside the
+// int range give -2147483648.
+std::int32_t round_text_channel(float value) noexcept;
+
+// Longest texts written, without the terminating NUL.
+inline constexpr std::size_t real_text_max = 51;
+inline constexpr std::size_t integer_text_max = 20;
+
+// Writes the text and a NUL into out (at least real_text_max + 1 bytes);
+// returns the length. Ten decimals, "+Infinity", "-Infinity", "NaN".
+std::size_t write_real(float value, char* out) noexcept;
+
+// Writes the decimal text and a NUL into out (at least integer_text_max + 1
+// bytes); returns the length.
+std::size_t write_integer(std::int64_t value, char* out) noexcept;
+
+}  // namespace systemepc::textnum
