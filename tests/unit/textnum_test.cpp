@@ -1,0 +1,522 @@
+// Tests of the text-number conversions against their documented tables and
+// the edge cases around them.
+
+#include "textnum/textnum.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+
+namespace {
+
+namespace tn = systemepc::textnum;
+
+constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float flt_max = std::numeric_limits<float>::max();
+constexpr std::uint32_t negative_quiet_nan = 0xFFC00000u;
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// Keeps the low 32 bits, as the text forms do.
+std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(v); }
+
+std::string show(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text.substr(0, 60)) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  if (text.size() > 60) {
+    out += "... (" + std::to_string(text.size()) + " bytes)";
+  }
+  return out;
+}
+
+std::string written_real(float value) {
+  char out[tn::real_text_max + 1];
+  const std::size_t n = tn::write_real(value, out);
+  EXPECT_EQ(n, std::strlen(out));
+  return out;
+}
+
+std::string written_integer(std::int64_t value) {
+  char out[tn::integer_text_max + 1];
+  const std::size_t n = tn::write_integer(value, out);
+  EXPECT_EQ(n, std::strlen(out));
+  return out;
+}
+
+// ---------------------------------------------------------------- integers
+
+struct IntegerCase {
+  std::string text;
+  std::int64_t full;  // the 64-bit result
+  std::int32_t used;  // its low 32 bits, the value the text forms use
+};
+
+TEST(ReadInteger, DocumentedTable) {
+  const IntegerCase cases[] = {
+      {"42", 42, 42},
+      {"  -17", -17, -17},
+      {"\t+8x", 8, 8},
+      {"007", 7, 7},
+      {"12 34", 12, 12},
+      {"3.7", 3, 3},
+      {"-1.9", -1, -1},
+      {"$ff", 255, 255},
+      {"$FF", 255, 255},
+      {"$aBcD", 43981, 43981},
+      {"-$10", -16, -16},
+      {"$1G", 1, 1},
+      {"%101", 5, 5},
+      {"-%101", -5, -5},
+      {"%102", 2, 2},
+      {"", 0, 0},
+      {"-", 0, 0},
+      {"+", 0, 0},
+      {"$", 0, 0},
+      {"%", 0, 0},
+      {"$G1", 0, 0},
+      {"abc", 0, 0},
+      {"\n7", 0, 0},
+      {"4294967295", 4294967295, -1},
+      {"4294967297", 4294967297, 1},
+      {"2147483648", 2147483648, int32_min},
+      {"-2147483649", -2147483649, int32_max},
+      {"$FFFFFFFF", 4294967295, -1},
+      {"%" + std::string(32, '1'), 4294967295, -1},
+      {"$80000000", 2147483648, int32_min},
+      // nothing may stand between sign, marker and digits
+      {"- 5", 0, 0},
+      {"--5", 0, 0},
+      {"+-5", 0, 0},
+      {"$-10", 0, 0},
+      {"1e3", 1, 1},
+      {"0x1F", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("text \"" + show(c.text) + "\"");
+    const std::int64_t v = tn::read_integer(c.text.c_str());
+    EXPECT_EQ(v, c.full);
+    EXPECT_EQ(low32(v), c.used);
+  }
+}
+
+TEST(ReadInteger, NullReadsZero) { EXPECT_EQ(tn::read_integer(nullptr), 0); }
+
+TEST(ReadInteger, WrapsModulo2To64) {
+  const IntegerCase cases[] = {
+      {"18446744073709551615", -1, -1},
+      {"18446744073709551616", 0, 0},
+      {"9223372036854775808", int64_min, 0},
+      {"-9223372036854775808", int64_min, 0},
+      {"9223372036854775807", int64_max, -1},
+      {"-18446744073709551615", 1, 1},
+      {"$123456789ABCDEF01", 2541551405711093505, -1412567295},
+      {"$" + std::string(40, 'f'), -1, -1},
+      {"%" + std::string(65, '1'), -1, -1},
+      {"%1" + std::string(64, '0'), 0, 0},
+      {"%1" + std::string(63, '0'), int64_min, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("text \"" + show(c.text) + "\"");
+    const std::int64_t v = tn::read_integer(c.text.c_str());
+    EXPECT_EQ(v, c.full);
+    EXPECT_EQ(low32(v), c.used);
+  }
+}
+
+TEST(ReadInteger, SkipsOnlyBlanksAndTabs) {
+  EXPECT_EQ(tn::read_integer(" \t \t9"), 9);
+  for (const char* text : {"\r9", "\v9", "\f9", "\n 9",
+                           "\xA0"
+                           "9"}) {
+    SCOPED_TRACE(show(text));
+    EXPECT_EQ(tn::read_integer(text), 0);
+  }
+}
+
+TEST(ReadInteger, BytesAbove7FEndTheNumber) {
+  EXPECT_EQ(tn::read_integer("12\xE9"
+                             "3"),
+            12);
+  EXPECT_EQ(tn::read_integer("$A\xC1"), 10);
+  EXPECT_EQ(tn::read_integer("\xB2"), 0);
+  EXPECT_EQ(tn::read_integer("-\xFF"
+                             "1"),
+            0);
+}
+
+TEST(ReadInteger, MegabyteOfDigits) {
+  EXPECT_EQ(tn::read_integer((std::string(1 << 20, '0') + "42").c_str()), 42);
+  EXPECT_EQ(tn::read_integer(("-$" + std::string(1 << 20, 'F')).c_str()), 1);
+  EXPECT_EQ(tn::read_integer(("%" + std::string(1 << 20, '1') + "0").c_str()), -2);
+}
+
+// ------------------------------------------------------------------- reals
+
+struct RealCase {
+  std::string text;
+  float value;
+};
+
+void expect_reals(const RealCase* begin, const RealCase* end) {
+  for (const RealCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE("text \"" + show(c->text) + "\"");
+    const float v = tn::read_real(c->text.c_str());
+    // Bits, so the sign of a zero counts.
+    EXPECT_EQ(bits(v), bits(c->value)) << "read " << v << ", want " << c->value;
+  }
+}
+
+TEST(ReadReal, DocumentedTable) {
+  const RealCase cases[] = {
+      {"0.1", 0.100000001490116119384765625f},
+      {"  -2.5e1xyz", -25.0f},
+      {"16777217", 16777216.0f},
+      {"2147483647", 2147483648.0f},
+      {"3.4028235e38", 340282346638528859811704183484516925440.0f},
+      {"3.4028236e38", inf},
+      {"1e39", inf},
+      {"-INFINITY", -inf},
+      {"12,5", 12.0f},
+      {"", 0.0f},
+      {"abc", 0.0f},
+      {".", 0.0f},
+  };
+  expect_reals(std::begin(cases), std::end(cases));
+  EXPECT_EQ(bits(tn::read_real("nan")), negative_quiet_nan);
+  EXPECT_EQ(bits(tn::read_real(nullptr)), bits(0.0f));
+}
+
+TEST(ReadReal, OnlyTheThreeWholeWords) {
+  for (const char* text : {"+Infinity", "+infinity", "+INFINITY", "+iNfInItY"}) {
+    EXPECT_EQ(tn::read_real(text), inf) << text;
+  }
+  for (const char* text : {"-Infinity", "-infinity", "-INFINITY"}) {
+    EXPECT_EQ(tn::read_real(text), -inf) << text;
+  }
+  for (const char* text : {"NaN", "nan", "NAN", "nAn"}) {
+    EXPECT_EQ(bits(tn::read_real(text)), negative_quiet_nan) << text;
+  }
+  // Everything else goes through the decimal reading and finds no number.
+  for (const char* text :
+       {" NaN", "NaN ", "\nNaN", "Infinity", "infinity", "+Inf", "inf", "-inf", "INF", "nan(1)",
+        "-nan", "+NaN", "+Infinityx", "+Infinit", "NaN\xA0", "N\xC1N"}) {
+    EXPECT_EQ(bits(tn::read_real(text)), bits(0.0f)) << show(text);
+  }
+}
+
+TEST(ReadReal, DecimalForm) {
+  const RealCase cases[] = {
+      {"\n3", 3.0f},
+      {" \t\n\v\f\r3", 3.0f},
+      {"+5", 5.0f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"-.5", -0.5f},
+      {"5.e1", 50.0f},
+      {".5e1", 5.0f},
+      {"1E2", 100.0f},
+      {"1e+2", 100.0f},
+      {"2.5E-1", 0.25f},
+      {"1e", 1.0f},
+      {"1e+", 1.0f},
+      {"1e-", 1.0f},
+      {"1e+x", 1.0f},
+      {"1ee2", 1.0f},
+      {"1.5.5", 1.5f},
+      {"1d5", 1.0f},
+      {"1e2.5", 100.0f},
+      {"1.49999999", 1.5f},
+      {"1.4e-45", 0x1p-149f},
+      {"0.000000000000000000000000000000000000000000001401298464324817", 0x1p-149f},
+      // hexadecimal reals are not read: only the leading 0
+      {"0x1p4", 0.0f},
+      {"0X10", 0.0f},
+      {"-0x1p4", -0.0f},
+      // bytes above 0x7F are neither white space nor part of a number
+      {"\xA0"
+       "5",
+       0.0f},
+      {"5\xB2", 5.0f},
+      {"2\xE9"
+       "5",
+       2.0f},
+      {"\x85"
+       "1",
+       0.0f},
+  };
+  expect_reals(std::begin(cases), std::end(cases));
+}
+
+TEST(ReadReal, SignOfZero) {
+  const RealCase cases[] = {
+      // no number at all reads +0.0, whatever sign stands in front
+      {"-", 0.0f},
+      {"-x", 0.0f},
+      {"+", 0.0f},
+      {"-.", 0.0f},
+      {"-e5", 0.0f},
+      {" - 1", 0.0f},
+      {"--1", 0.0f},
+      {"+-1", 0.0f},
+      // a negative zero is read as one
+      {"-0", -0.0f},
+      {"-0.000", -0.0f},
+      {"-.0e5", -0.0f},
+      {"+0", 0.0f},
+      {"0", 0.0f},
+  };
+  expect_reals(std::begin(cases), std::end(cases));
+}
+
+TEST(ReadReal, OverflowAndUnderflowKeepTheSign) {
+  const RealCase cases[] = {
+      // beyond the range of double
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0.0f},
+      {"-1e-400", -0.0f},
+      {"0.00001e315", inf},
+      {"-100000e-330", -0.0f},
+      {"1e99999999999999999999999", inf},
+      {"-1e-99999999999999999999999", -0.0f},
+      {"0e99999999999999999999999", 0.0f},
+      {"-0.000e400", -0.0f},
+      // within double, beyond single precision
+      {"1e300", inf},
+      {"-3.4028236e38", -inf},
+      {"1e-50", 0.0f},
+      {"-1e-50", -0.0f},
+      // long runs of zeros that cancel the exponent
+      {"0." + std::string(400, '0') + "1e401", 1.0f},
+      {"1" + std::string(400, '0') + "e-400", 1.0f},
+  };
+  expect_reals(std::begin(cases), std::end(cases));
+}
+
+// The two floats around each midpoint are (1, 1 + 2^-23) and
+// (1 + 2^-23, 1 + 2^-22). Each text lies a hair off the midpoint; to the
+// nearest double it is the midpoint, which then goes to the even float. A
+// direct reading to single precision would round the other way.
+TEST(ReadReal, RoundsToDoubleFirstThenToFloat) {
+  const RealCase cases[] = {
+      {"1.000000059604644775390625", 1.0f},                          // exact midpoint, even below
+      {"1.000000059604644775390625000001", 1.0f},                    // above, still 1
+      {"1.0000000596046448", 1.0f},                                  // above by 2e-17
+      {"1.000000178813934326171875", 1.0000002384185791015625f},     // even above
+      {"1.000000178813934326171874999", 1.0000002384185791015625f},  // below, still up
+      {"1.0000000596046449", 1.00000011920928955078125f},            // far enough above
+  };
+  expect_reals(std::begin(cases), std::end(cases));
+}
+
+TEST(ReadReal, MegabyteOfDigits) {
+  const std::size_t n = std::size_t{1} << 20;
+  const RealCase cases[] = {
+      {"1" + std::string(n, '0'), inf},
+      {"-1" + std::string(n, '0'), -inf},
+      {"0." + std::string(n, '0') + "1", 0.0f},
+      {"-0." + std::string(n, '0') + "1", -0.0f},
+      {"1." + std::string(n, '0') + "x", 1.0f},
+      {"1" + std::string(n, '0') + "e-" + std::to_string(n), 1.0f},
+      {"0.1" + std::string(n, '0') + "1", 0.1f},
+      {"3." + std::string(n, '3'), 3.33333325386047363281f},
+      {"1.000000059604644775390625" + std::string(n, '0') + "1", 1.0f},
+      {std::string(n, ' ') + "7", 7.0f},
+      {"2e" + std::string(n, '0') + "1", 20.0f},
+      // the exponent outweighs a long run of zeros, past the range of double
+      {"0." + std::string(n, '0') + "1e" + std::to_string(n + 400), inf},
+      {"-1" + std::string(n, '0') + "e-" + std::to_string(n + 400), -0.0f},
+  };
+  expect_reals(std::begin(cases), std::end(cases));
+}
+
+// ------------------------------------------------------- channel rounding
+
+TEST(RoundTextChannel, TiesToEven) {
+  const struct {
+    float value;
+    std::int32_t channel;
+  } cases[] = {
+      {0.5f, 0},
+      {1.5f, 2},
+      {2.5f, 2},
+      {3.5f, 4},
+      {-0.5f, 0},
+      {-1.5f, -2},
+      {-2.5f, -2},
+      {0.9f, 1},
+      {-0.9f, -1},
+      {0.0f, 0},
+      {-0.0f, 0},
+      {1.0f, 1},
+      {0.49999997f, 0},
+      {0.50000006f, 1},
+      {-0.50000006f, -1},
+      {1e-30f, 0},
+      {-1e-30f, 0},
+      {0x1p-149f, 0},
+      {8388607.5f, 8388608},
+      {8388606.5f, 8388606},
+      {-8388607.5f, -8388608},
+      {2147483520.0f, 2147483520},
+      {-2147483648.0f, int32_min},  // in range: the value itself
+      {2147483648.0f, int32_min},
+      {-2147483904.0f, int32_min},
+      {flt_max, int32_min},
+      {-flt_max, int32_min},
+      {inf, int32_min},
+      {-inf, int32_min},
+      {std::bit_cast<float>(negative_quiet_nan), int32_min},
+      {std::bit_cast<float>(0x7F800001u), int32_min},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tn::round_text_channel(c.value), c.channel) << "value " << c.value;
+  }
+}
+
+TEST(RoundTextChannel, ComposedWithRealReading) {
+  const struct {
+    const char* text;
+    std::int32_t channel;
+  } cases[] = {
+      {"1.49999999", 2},           // reads 1.5
+      {"2147483583", 2147483520},  // reads the float below 2^31
+      {"2147483647", int32_min},   // reads 2^31
+      {"3e9", int32_min},
+      {"1e10", int32_min},
+      {"NaN", int32_min},
+      {"+Infinity", int32_min},
+      {"-infinity", int32_min},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"-0.5", 0},
+      {"0.9", 1},
+      {"\n3", 3},
+      {"-2147483648", int32_min},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tn::round_text_channel(tn::read_real(c.text)), c.channel) << show(c.text);
+  }
+}
+
+// ------------------------------------------------------------ real writing
+
+TEST(WriteReal, DocumentedTable) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {1.0f, "1.0000000000"},
+      {0.0f, "0.0000000000"},
+      {-0.0f, "0.0000000000"},
+      {-777.0f, "-777.0000000000"},
+      {static_cast<float>(0.1), "0.1000000015"},
+      {static_cast<float>(2.0 / 3.0), "0.6666666865"},
+      {123456789.0f, "123456792.0000000000"},
+      {static_cast<float>(-1e-12), "-0.0000000000"},
+      {inf, "+Infinity"},
+      {-inf, "-Infinity"},
+      {std::bit_cast<float>(negative_quiet_nan), "NaN"},
+      // further cases
+      {std::bit_cast<float>(0x7FC00000u), "NaN"},
+      {std::bit_cast<float>(0x7F800001u), "NaN"},
+      {std::bit_cast<float>(0xFFFFFFFFu), "NaN"},
+      {0.5f, "0.5000000000"},
+      {-1.0f, "-1.0000000000"},
+      {0x1p-149f, "0.0000000000"},
+      {-0x1p-149f, "-0.0000000000"},
+      {16777216.0f, "16777216.0000000000"},
+      {1e10f, "10000000000.0000000000"},
+      // an exact tie at the eleventh decimal goes to the even digit
+      {0x1p-11f, "0.0004882812"},  // 0.00048828125
+      {0x3p-11f, "0.0014648438"},  // 0.00146484375
+      {0x1p-12f, "0.0002441406"},  // 0.000244140625, not a tie
+      {flt_max, "340282346638528859811704183484516925440.0000000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(written_real(c.value), c.text) << "bits " << std::hex << bits(c.value);
+  }
+}
+
+// The longest texts fill exactly the documented room and write nothing past
+// its terminating NUL.
+TEST(WriteReal, LongestTextFitsTheBound) {
+  for (float value : {-flt_max, flt_max, -0x1.fffffep126f}) {
+    char out[tn::real_text_max + 8];
+    std::memset(out, '#', sizeof out);
+    const std::size_t n = tn::write_real(value, out);
+    ASSERT_LE(n, tn::real_text_max);
+    EXPECT_EQ(out[n], '\0');
+    for (std::size_t i = tn::real_text_max + 1; i < sizeof out; ++i) {
+      EXPECT_EQ(out[i], '#') << "byte " << i << " written";
+    }
+  }
+  char out[tn::real_text_max + 1];
+  EXPECT_EQ(tn::write_real(-flt_max, out), tn::real_text_max);
+  EXPECT_STREQ(out, "-340282346638528859811704183484516925440.0000000000");
+}
+
+// --------------------------------------------------------- integer writing
+
+TEST(WriteInteger, WholeRange) {
+  const struct {
+    std::int64_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-1, "-1"},
+      {255, "255"},
+      {int32_min, "-2147483648"},
+      {int32_max, "2147483647"},
+      {int64_max, "9223372036854775807"},
+      {int64_min, "-9223372036854775808"},
+      {1000000, "1000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(written_integer(c.value), c.text);
+  }
+}
+
+TEST(WriteInteger, LongestTextFitsTheBound) {
+  char out[tn::integer_text_max + 8];
+  std::memset(out, '#', sizeof out);
+  EXPECT_EQ(tn::write_integer(int64_min, out), tn::integer_text_max);
+  EXPECT_STREQ(out, "-9223372036854775808");
+  for (std::size_t i = tn::integer_text_max + 1; i < sizeof out; ++i) {
+    EXPECT_EQ(out[i], '#') << "byte " << i << " written";
+  }
+}
+
+// Written reals read back to the same float whenever ten decimals carry all
+// of it, and integers always do.
+TEST(TextRoundTrip, WrittenTextsReadBack) {
+  for (float value :
+       {1.0f, -777.0f, 123456792.0f, 0.5f, -0.25f, 0x1p-10f, 3.75f, flt_max, -flt_max, inf, -inf}) {
+    EXPECT_EQ(bits(tn::read_real(written_real(value).c_str())), bits(value)) << value;
+  }
+  EXPECT_EQ(bits(tn::read_real(written_real(-0.0f).c_str())), bits(0.0f));
+  for (std::int64_t value : {int64_min, int64_max, std::int64_t{0}, std::int64_t{-42}}) {
+    EXPECT_EQ(tn::read_integer(written_integer(value).c_str()), value);
+  }
+}
+
+}  // namespace
