@@ -10,12 +10,15 @@
 #include <string>
 
 #include "elf_exports.h"
-#include "exports_list.h"
 
 namespace systemepc::testing {
 namespace {
 
 const std::string library_path = SYSTEMEPC_LIBRARY;
+
+const std::vector<std::string> listed = {
+#include "listed_entry_points.inc"
+};
 
 class loaded_library {
  public:
@@ -47,7 +50,6 @@ bool mapped_in_process() {
 }
 
 TEST(linux_host, exports_exactly_the_listed_names) {
-  const std::vector<std::string> listed = listed_entry_points(SYSTEMEPC_EXPORTS_LIST);
   ASSERT_EQ(listed.size(), 99u);
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));  // byte order
   EXPECT_EQ(elf_exports(library_path), std::set<std::string>(listed.begin(), listed.end()));
@@ -160,4 +162,24 @@ INSTANTIATE_TEST_SUITE_P(zones, wall_clock_zones,
                                            "CHAST-12:45CHADT,M9.5.0/2:45,M4.1.0/3:45"));
 
 }  // namespace
+
+// A fresh library for every shared case.
+loaded_library* current_library = nullptr;
+
+void* find_entry_point(const char* name) { return current_library->get<void>(name); }
+
+class host : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    current_library = &library_;
+    ASSERT_TRUE(library_.loaded()) << dlerror();
+  }
+  void TearDown() override { current_library = nullptr; }
+
+ private:
+  loaded_library library_;
+};
+
 }  // namespace systemepc::testing
+
+#include "host_cases.h"

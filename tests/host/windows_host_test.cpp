@@ -1,0 +1,261 @@
+// A Windows host that loads the built DLL with LoadLibraryA, as measurement
+// programs do, and calls it through GetProcAddress.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "interface.h"
+#include "stack_check.h"
+
+namespace systemepc::testing {
+namespace {
+
+constexpr const char* library_name = "systemepc.dll";
+
+const std::vector<std::string> listed = {
+#include "listed_entry_points.inc"
+};
+
+class loaded_library {
+ public:
+  loaded_library() : module_(LoadLibraryA(library_name)) {}
+  loaded_library(const loaded_library&) = delete;
+  loaded_library& operator=(const loaded_library&) = delete;
+  ~loaded_library() { unload(); }
+
+  HMODULE module() const { return module_; }
+  void unload() {
+    if (module_ != nullptr) FreeLibrary(module_);
+    module_ = nullptr;
+  }
+  void* get(const char* name) const { return reinterpret_cast<void*>(GetProcAddress(module_, name)); }
+
+ private:
+  HMODULE module_;
+};
+
+const IMAGE_DATA_DIRECTORY& directory(HMODULE module, int entry) {
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return nt->OptionalHeader.DataDirectory[entry];
+}
+
+TEST(windows_host, export_table_holds_the_listed_names_with_ordinals_in_byte_order) {
+  loaded_library library;
+  ASSERT_NE(library.module(), nullptr);
+  const auto* base = reinterpret_cast<const BYTE*>(library.module());
+  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
+      base + directory(library.module(), IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
+  ASSERT_EQ(listed.size(), 99u);
+  ASSERT_EQ(exports->NumberOfNames, 99u);
+  EXPECT_EQ(exports->NumberOfFunctions, 99u);
+  const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  const auto* ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(base + names[i])), listed[i]);
+    EXPECT_EQ(exports->Base + ordinals[i], i + 1) << listed[i];
+  }
+  for (const char* absent : {"sb", "ea@4", "_ea@4", "sad@12", "eadstr", "rsadstr"}) {
+    EXPECT_EQ(library.get(absent), nullptr) << absent;
+  }
+}
+
+TEST(windows_host, imports_only_system_dlls) {
+  loaded_library library;
+  ASSERT_NE(library.module(), nullptr);
+  const auto* base = reinterpret_cast<const BYTE*>(library.module());
+  const auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+      base + directory(library.module(), IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
+  const std::set<std::string> system_dlls = {"kernel32.dll", "msvcrt.dll", "user32.dll",
+                                             "comctl32.dll", "ole32.dll",  "winmm.dll"};
+  int count = 0;
+  for (; import->Name != 0; ++import, ++count) {
+    std::string name = reinterpret_cast<const char*>(base + import->Name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(system_dlls.count(name)) << name;
+  }
+  EXPECT_GT(count, 0);
+}
+
+TEST(windows_host, load_makes_a_private_heap_and_unload_releases_it) {
+  const DWORD before = GetProcessHeaps(0, nullptr);
+  loaded_library library;
+  ASSERT_NE(library.module(), nullptr);
+  EXPECT_EQ(GetProcessHeaps(0, nullptr), before + 1);
+  library.unload();
+  EXPECT_EQ(GetModuleHandleA(library_name), nullptr);
+  EXPECT_EQ(GetProcessHeaps(0, nullptr), before);
+}
+
+TEST(windows_host, load_initialises_com_for_the_loading_thread) {
+  HRESULT again = E_FAIL;
+  std::thread loader([&] {
+    loaded_library library;
+    if (library.module() == nullptr) return;
+    again = CoInitialize(nullptr);  // S_FALSE: this thread already has COM
+    if (SUCCEEDED(again)) CoUninitialize();
+  });
+  loader.join();
+  EXPECT_EQ(again, S_FALSE);
+}
+
+TEST(windows_host, unload_and_reload_start_from_zero) {
+  {
+    loaded_library library;
+    ASSERT_NE(library.module(), nullptr);
+    reinterpret_cast<int(SYSTEMEPC_STD*)(int, int)>(library.get("sa"))(0, 42);
+    reinterpret_cast<double(SYSTEMEPC_STD*)(int, double)>(library.get("sad"))(1, 0.5);
+    EXPECT_EQ(reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("rsa"))(0), 42);
+  }
+  ASSERT_EQ(GetModuleHandleA(library_name), nullptr);
+  loaded_library library;
+  EXPECT_EQ(reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("rsa"))(0), 0);
+  EXPECT_EQ(reinterpret_cast<double(SYSTEMEPC_STD*)(int)>(library.get("rsad"))(0), 0.0);
+  EXPECT_EQ(reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("ea"))(3), 0);
+}
+
+// The count of a local reading, worked out independently: a FILETIME counts
+// the fields as if they were universal time.
+std::int32_t expected_count(const SYSTEMTIME& local) {
+  FILETIME file_time;
+  SystemTimeToFileTime(&local, &file_time);
+  const ULONGLONG ticks = (ULONGLONG{file_time.dwHighDateTime} << 32) | file_time.dwLowDateTime;
+  return static_cast<std::int32_t>((ticks - 116444736000000000ull) / 10000000ull);
+}
+
+TEST(windows_host, wall_clock_channels_count_the_local_fields) {
+  loaded_library library;
+  auto ea = reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("ea"));
+  auto ead = reinterpret_cast<double(SYSTEMEPC_STD*)(int)>(library.get("ead"));
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    const int count = ea(2), field = ea(0);
+    const double years = ead(2);
+    GetLocalTime(&after);
+    if (before.wSecond != after.wSecond) continue;
+    EXPECT_EQ(count, expected_count(before));
+    EXPECT_EQ(field, before.wSecond);
+    EXPECT_EQ(years, expected_count(before) / 31557600.0);
+    return;
+  }
+  FAIL() << "the clock ticked during every attempt";
+}
+
+// Closes the calibration notice as soon as it shows, so that a call of a
+// calibration entry point returns.
+class notice_closer {
+ public:
+  notice_closer()
+      : watcher_([this] {
+          for (int i = 0; i < 2000 && !stop_; ++i) {
+            if (HWND box = FindWindowA("#32770", "Message envoy\xE9 par calibration")) {
+              PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
+            Sleep(10);
+          }
+        }) {}
+  ~notice_closer() {
+    stop_ = true;
+    watcher_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread watcher_;
+};
+
+std::size_t argument_words(interface::signature s) {
+  using interface::signature;
+  switch (s) {
+    case signature::text_void: return 0;
+    case signature::int_int: case signature::double_int: case signature::text_int:
+    case signature::text_text: return 1;
+    case signature::int_int_int: case signature::text_text_text: return 2;
+    case signature::double_double: case signature::text_double: return 2;
+    case signature::double_int_double: return 3;
+    case signature::double_double_double: return 4;
+  }
+  return 0;
+}
+
+bool returns_double(interface::signature s) {
+  using interface::signature;
+  return s == signature::double_int || s == signature::double_int_double ||
+         s == signature::double_double || s == signature::double_double_double;
+}
+
+TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
+  if (!stack_check_available()) GTEST_SKIP() << "one calling convention on this target";
+  loaded_library library;
+  ASSERT_NE(library.module(), nullptr);
+  static const char nine[] = "9";
+  // Channel 9 everywhere: no tray moves. Words of 9, 9.0 and "9" as the
+  // signature needs them.
+  const double nine_real = 9.0;
+  std::uint32_t real_words[2];
+  std::memcpy(real_words, &nine_real, sizeof real_words);
+  const auto text_word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nine));
+  for (const interface::entry_point& e : interface::entry_points) {
+    SCOPED_TRACE(std::string(e.name));
+    std::vector<std::uint32_t> words;
+    using interface::signature;
+    switch (e.signature) {
+      case signature::int_int: case signature::double_int: case signature::text_int:
+        words = {9};
+        break;
+      case signature::int_int_int: words = {9, 9}; break;
+      case signature::double_int_double: words = {9, real_words[0], real_words[1]}; break;
+      case signature::double_double: case signature::text_double:
+        words = {real_words[0], real_words[1]};
+        break;
+      case signature::double_double_double:
+        words = {real_words[0], real_words[1], real_words[0], real_words[1]};
+        break;
+      case signature::text_text: words = {text_word}; break;
+      case signature::text_text_text: words = {text_word, text_word}; break;
+      case signature::text_void: break;
+    }
+    ASSERT_EQ(words.size(), argument_words(e.signature));
+    void* function = library.get(std::string(e.name).c_str());
+    ASSERT_NE(function, nullptr);
+    const int bytes = static_cast<int>(words.size() * 4);
+    const bool is_calibration = e.operation == "calibration";
+    std::unique_ptr<notice_closer> closer;
+    if (is_calibration) closer = std::make_unique<notice_closer>();
+    const int delta = stack_delta(function, words.data(), bytes, returns_double(e.signature));
+    // stdcall: the callee removes its arguments; cdecl: the caller does.
+    EXPECT_EQ(delta, e.family == interface::family::c ? -bytes : 0);
+  }
+}
+
+}  // namespace
+
+// The shared cases, each on a freshly loaded library.
+loaded_library* current_library = nullptr;
+
+void* find_entry_point(const char* name) { return current_library->get(name); }
+
+class host : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    current_library = &library_;
+    ASSERT_NE(library_.module(), nullptr);
+  }
+  void TearDown() override { current_library = nullptr; }
+
+ private:
+  loaded_library library_;
+};
+
+}  // namespace systemepc::testing
+
+#include "host_cases.h"
