@@ -1,10 +1,13 @@
 // A Windows host that loads the built DLL with LoadLibraryA, as measurement
 // programs do, and calls it through GetProcAddress.
 #include <windows.h>
+#undef interface  // objbase.h's macro for struct, not wanted here
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <cctype>
 #include <set>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "interface.h"
+#include "systemepc.h"
 #include "stack_check.h"
 
 namespace systemepc::testing {
@@ -86,6 +90,8 @@ TEST(windows_host, imports_only_system_dlls) {
 }
 
 TEST(windows_host, load_makes_a_private_heap_and_unload_releases_it) {
+  // A first load brings in the system DLLs it uses, with heaps of their own.
+  loaded_library{}.unload();
   const DWORD before = GetProcessHeaps(0, nullptr);
   loaded_library library;
   ASSERT_NE(library.module(), nullptr);
@@ -111,15 +117,15 @@ TEST(windows_host, unload_and_reload_start_from_zero) {
   {
     loaded_library library;
     ASSERT_NE(library.module(), nullptr);
-    reinterpret_cast<int(SYSTEMEPC_STD*)(int, int)>(library.get("sa"))(0, 42);
-    reinterpret_cast<double(SYSTEMEPC_STD*)(int, double)>(library.get("sad"))(1, 0.5);
-    EXPECT_EQ(reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("rsa"))(0), 42);
+    reinterpret_cast<decltype(&::sa)>(library.get("sa"))(0, 42);
+    reinterpret_cast<decltype(&::sad)>(library.get("sad"))(1, 0.5);
+    EXPECT_EQ(reinterpret_cast<decltype(&::rsa)>(library.get("rsa"))(0), 42);
   }
   ASSERT_EQ(GetModuleHandleA(library_name), nullptr);
   loaded_library library;
-  EXPECT_EQ(reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("rsa"))(0), 0);
-  EXPECT_EQ(reinterpret_cast<double(SYSTEMEPC_STD*)(int)>(library.get("rsad"))(0), 0.0);
-  EXPECT_EQ(reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("ea"))(3), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::rsa)>(library.get("rsa"))(0), 0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::rsad)>(library.get("rsad"))(0), 0.0);
+  EXPECT_EQ(reinterpret_cast<decltype(&::ea)>(library.get("ea"))(3), 0);
 }
 
 // The count of a local reading, worked out independently: a FILETIME counts
@@ -133,8 +139,8 @@ std::int32_t expected_count(const SYSTEMTIME& local) {
 
 TEST(windows_host, wall_clock_channels_count_the_local_fields) {
   loaded_library library;
-  auto ea = reinterpret_cast<int(SYSTEMEPC_STD*)(int)>(library.get("ea"));
-  auto ead = reinterpret_cast<double(SYSTEMEPC_STD*)(int)>(library.get("ead"));
+  auto ea = reinterpret_cast<decltype(&::ea)>(library.get("ea"));
+  auto ead = reinterpret_cast<decltype(&::ead)>(library.get("ead"));
   for (int attempt = 0; attempt < 5; ++attempt) {
     SYSTEMTIME before, after;
     GetLocalTime(&before);
