@@ -90,7 +90,9 @@ TEST(windows_host, imports_only_system_dlls) {
 }
 
 TEST(windows_host, load_makes_a_private_heap_and_unload_releases_it) {
-  // A first load brings in the system DLLs it uses, with heaps of their own.
+  // The system DLLs the library imports make heaps of their own while they
+  // are loaded: keep them loaded, and count only the library's.
+  for (const char* dll : {"comctl32.dll", "ole32.dll", "winmm.dll", "user32.dll"}) LoadLibraryA(dll);
   loaded_library{}.unload();
   const DWORD before = GetProcessHeaps(0, nullptr);
   loaded_library library;

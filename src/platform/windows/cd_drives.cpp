@@ -1,0 +1,70 @@
+// The CD drives on Windows: every drive root opened as a shareable MCI
+// CD-audio device; the door moved with MCI_SET.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "platform/windows/cd_drives.h"
+
+namespace systemepc::platform {
+
+namespace {
+
+std::uint32_t call_logical_drive_strings(std::uint32_t size, char* buffer) noexcept {
+  return GetLogicalDriveStringsA(size, buffer);
+}
+
+std::uint32_t call_send_command(std::uint32_t device, std::uint32_t message, std::uintptr_t flags,
+                                std::uintptr_t parameters) noexcept {
+  return mciSendCommandA(device, message, flags, parameters);
+}
+
+constexpr std::uint32_t drive_strings_size = 200;  // 26 roots of 4 bytes and the end fit
+constexpr std::uint32_t root_size = 4;             // "D:\" and its NUL
+constexpr DWORD open_flags =
+    MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID | MCI_OPEN_ELEMENT | MCI_OPEN_SHAREABLE;
+
+static_assert(open_flags == 0x3300);
+static_assert(sizeof(MCIDEVICEID) == sizeof(std::uint32_t));
+
+}  // namespace
+
+const cd_mci_calls system_mci_calls = {call_logical_drive_strings, call_send_command};
+
+void windows_cd_drives::rebuild() noexcept {
+  count_ = 0;
+  char roots[drive_strings_size] = {};  // a failed call leaves an empty list
+  calls_->logical_drive_strings(drive_strings_size, roots);
+  calls_->send_command(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, 0);
+
+  for (std::uint32_t at = 0; at + root_size <= drive_strings_size && roots[at] != '\0';
+       at += root_size) {
+    // A full list ends the scan: a drive past the tenth would be held open
+    // with nothing able to reach it, so it is not opened at all.
+    if (count_ == capacity) break;
+
+    MCI_OPEN_PARMSA open{};
+    open.lpstrDeviceType =
+        reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
+    open.lpstrElementName = roots + at;
+    if (calls_->send_command(0, MCI_OPEN, open_flags, reinterpret_cast<std::uintptr_t>(&open)) != 0)
+      continue;  // not a CD drive, or it refused
+
+    devices_[count_] = open.wDeviceID;
+    current_ = open.wDeviceID;
+    MCI_SET_PARMS time_format{};
+    time_format.dwTimeFormat = MCI_FORMAT_TMSF;
+    calls_->send_command(current_, MCI_SET, MCI_SET_TIME_FORMAT,
+                         reinterpret_cast<std::uintptr_t>(&time_format));
+    ++count_;
+  }
+}
+
+void windows_cd_drives::select_first() noexcept {
+  if (count_ > 0) current_ = devices_[0];
+}
+
+void windows_cd_drives::door(bool open) noexcept {
+  calls_->send_command(current_, MCI_SET, open ? MCI_SET_DOOR_OPEN : MCI_SET_DOOR_CLOSED, 0);
+}
+
+}  // namespace systemepc::platform

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/cdrom.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/linux/cd_drives.h"
+
+namespace systemepc::platform {
+namespace {
+
+// The library's own instance is built at compile time; so must this one be.
+constinit linux_cd_drives constant_drives;
+static_assert(std::is_trivially_destructible_v<linux_cd_drives>);
+
+using log = std::vector<std::string>;
+
+// A kernel of block devices: the listing as given, /dev/srN opening unless
+// refused, ioctls logged; every descriptor tracked.
+struct fake_kernel {
+  std::vector<std::string> block_devices;
+  std::set<std::string> refusing;  // device paths whose open fails
+  bool ioctls_fail = false;
+
+  log calls;
+  std::set<int> open_descriptors;
+  int next_descriptor = 3;
+  int wrong_flags = 0;
+  int bad_descriptors = 0;
+};
+
+fake_kernel* kernel = nullptr;
+
+void fake_list(void* context, void (*visit)(void*, const char*) noexcept) noexcept {
+  for (const std::string& name : kernel->block_devices) visit(context, name.c_str());
+}
+
+int fake_open(const char* path, int flags) noexcept {
+  kernel->calls.push_back(std::string("open ") + path);
+  if (flags != (O_RDONLY | O_NONBLOCK | O_CLOEXEC)) ++kernel->wrong_flags;
+  if (kernel->refusing.count(path) != 0) return -1;
+  const int descriptor = kernel->next_descriptor++;
+  kernel->open_descriptors.insert(descriptor);
+  return descriptor;
+}
+
+int fake_ioctl(int descriptor, unsigned long request, unsigned long argument) noexcept {
+  if (kernel->open_descriptors.count(descriptor) == 0) ++kernel->bad_descriptors;
+  switch (request) {
+    case CDROM_LOCKDOOR:
+      kernel->calls.push_back("lockdoor " + std::to_string(argument));
+      break;
+    case CDROMEJECT:
+      kernel->calls.push_back("eject");
+      break;
+    case CDROMCLOSETRAY:
+      kernel->calls.push_back("closetray");
+      break;
+    default:
+      kernel->calls.push_back("ioctl " + std::to_string(request));
+  }
+  return kernel->ioctls_fail ? -1 : 0;
+}
+
+int fake_close(int descriptor) noexcept {
+  kernel->calls.push_back("close");
+  if (kernel->open_descriptors.erase(descriptor) == 0) ++kernel->bad_descriptors;
+  return 0;
+}
+
+const cd_system_calls fake_calls = {fake_list, fake_open, fake_ioctl, fake_close};
+
+class linux_drives : public ::testing::Test {
+ protected:
+  void SetUp() override { kernel = &fake; }
+  void TearDown() override {
+    EXPECT_TRUE(fake.open_descriptors.empty()) << "a descriptor was left open";
+    EXPECT_EQ(fake.wrong_flags, 0) << "an open without O_RDONLY|O_NONBLOCK|O_CLOEXEC";
+    EXPECT_EQ(fake.bad_descriptors, 0) << "a call on a descriptor that was not open";
+    kernel = nullptr;
+  }
+
+  // The calls made by one action, and only those.
+  template <typename Action>
+  log calls_of(Action action) {
+    fake.calls.clear();
+    action();
+    return fake.calls;
+  }
+
+  // The sr paths that the door command opens.
+  log door_opens() {
+    log opens;
+    for (const std::string& call : calls_of([&] { drives.door(true); }))
+      if (call.rfind("open ", 0) == 0) opens.push_back(call.substr(5));
+    return opens;
+  }
+
+  fake_kernel fake;
+  linux_cd_drives drives{fake_calls};
+};
+
+TEST_F(linux_drives, lists_sr_devices_in_number_order_and_nothing_else) {
+  fake.block_devices = {"sr10", "sda", "sr2", "loop0", ".", "..", "sr_foo", "sr9", "sda1", "sr",
+                        "sr1", "sr03", "srx", "sr1p1", "sr+3", "sr-1", "nvme0n1", "sr0",
+                        "sr99999999999"};
+  EXPECT_EQ(calls_of([&] { drives.rebuild(); }),
+            (log{"open /dev/sr0", "close", "open /dev/sr1", "close", "open /dev/sr2", "close",
+                 "open /dev/sr9", "close", "open /dev/sr10", "close"}));
+  EXPECT_EQ(door_opens(), log{"/dev/sr10"});  // the last drive opened is current
+  drives.select_first();
+  EXPECT_EQ(door_opens(), log{"/dev/sr0"});
+}
+
+// The worked example of two drives, the first device refusing the open.
+TEST_F(linux_drives, skips_a_drive_that_refuses_and_acts_on_the_first_that_opens) {
+  fake.block_devices = {"sr2", "sr0", "sr1"};
+  fake.refusing = {"/dev/sr0"};
+  drives.rebuild();
+  EXPECT_EQ(door_opens(), log{"/dev/sr2"});
+  drives.select_first();
+  EXPECT_EQ(calls_of([&] { drives.door(true); }),
+            (log{"open /dev/sr1", "lockdoor 0", "eject", "close"}));
+  EXPECT_EQ(calls_of([&] { drives.door(false); }), (log{"open /dev/sr1", "closetray", "close"}));
+  drives.rebuild();
+  EXPECT_EQ(door_opens(), log{"/dev/sr2"});
+}
+
+TEST_F(linux_drives, keeps_at_most_ten_drives_and_opens_none_past_them) {
+  struct limit_case {
+    const char* name;
+    std::set<std::string> refusing;
+    std::string tenth;  // the last drive kept, current after the rebuild
+    std::string first_unopened;
+  };
+  const limit_case cases[] = {
+      {"all open", {}, "/dev/sr9", "/dev/sr10"},
+      {"two refuse", {"/dev/sr0", "/dev/sr5"}, "/dev/sr11", "/dev/sr12"},
+  };
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.block_devices.clear();
+    for (int n = 14; n >= 0; --n) fake.block_devices.push_back("sr" + std::to_string(n));
+    fake.refusing = c.refusing;
+    const log calls = calls_of([&] { drives.rebuild(); });
+    EXPECT_EQ(calls.size(), 2 * 10 + c.refusing.size());
+    EXPECT_EQ(calls.back(), "close");
+    EXPECT_EQ(calls[calls.size() - 2], "open " + c.tenth);
+    for (const std::string& call : calls) EXPECT_NE(call, "open " + c.first_unopened);
+    EXPECT_EQ(door_opens(), log{c.tenth});
+  }
+}
+
+TEST_F(linux_drives, a_rebuild_that_opens_nothing_keeps_the_current_drive) {
+  EXPECT_TRUE(calls_of([&] { drives.door(true); }).empty()) << "no drive opened yet";
+  EXPECT_TRUE(calls_of([&] { drives.door(false); }).empty());
+
+  fake.block_devices = {"sr0", "sr1"};
+  drives.rebuild();
+  fake.block_devices = {"sda"};  // the drives vanished
+  drives.rebuild();
+  drives.select_first();
+  fake.refusing = {"/dev/sr1"};
+  EXPECT_EQ(calls_of([&] { drives.door(true); }), log{"open /dev/sr1"});
+
+  fake.block_devices = {"sr0", "sr1"};  // back, but refusing every open
+  fake.refusing = {"/dev/sr0", "/dev/sr1"};
+  drives.rebuild();
+  fake.refusing.clear();
+  EXPECT_EQ(door_opens(), log{"/dev/sr1"});
+}
+
+TEST_F(linux_drives, failing_ioctls_still_close_the_drive) {
+  fake.block_devices = {"sr0"};
+  drives.rebuild();
+  fake.ioctls_fail = true;  // busy, locked by someone else, no tray motor
+  EXPECT_EQ(calls_of([&] { drives.door(true); }),
+            (log{"open /dev/sr0", "lockdoor 0", "eject", "close"}));
+  EXPECT_EQ(calls_of([&] { drives.door(false); }), (log{"open /dev/sr0", "closetray", "close"}));
+}
+
+// The real kernel: the listing matches the folder, and the rebuild leaves
+// no descriptor behind and prints nothing. The door is not moved here: on
+// a PC with a drive it would move the real tray.
+std::set<int> open_descriptors() {
+  std::set<int> descriptors;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    descriptors.insert(std::stoi(entry.path().filename().string()));
+  return descriptors;
+}
+
+void collect_name(void* context, const char* name) noexcept {
+  static_cast<std::set<std::string>*>(context)->insert(name);
+}
+
+TEST(linux_drives_on_this_kernel, lists_the_block_folder) {
+  std::set<std::string> expected = {".", ".."};
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/block", error))
+    expected.insert(entry.path().filename().string());
+  std::set<std::string> listed;
+  system_cd_calls.list_block_devices(&listed, collect_name);
+  EXPECT_EQ(listed, expected);
+}
+
+TEST(linux_drives_on_this_kernel, rebuild_leaves_no_descriptor_and_prints_nothing) {
+  const std::set<int> before = open_descriptors();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  linux_cd_drives drives;
+  drives.rebuild();
+  drives.select_first();
+  drives.rebuild();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+}  // namespace
+}  // namespace systemepc::platform

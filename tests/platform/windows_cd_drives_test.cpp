@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/windows/cd_drives.h"
+
+namespace systemepc::platform {
+namespace {
+
+// The library's own instance is built at compile time; so must this one be.
+constinit windows_cd_drives constant_drives;
+static_assert(std::is_trivially_destructible_v<windows_cd_drives>);
+
+using log = std::vector<std::string>;
+
+// A PC's drive roots and its MCI: the roots listed opening or refusing,
+// each successful open handing out a fresh device identifier. Calls with
+// exactly the expected device, flags and parameter block are logged by
+// name ("open D:\", "time D:", "door open D:"); any other call is logged
+// with its raw values, so a wrong flag shows in the log.
+struct fake_pc {
+  std::string roots;               // as GetLogicalDriveStringsA writes them
+  std::set<std::string> cd_roots;  // those that accept the MCI open
+
+  log calls;
+  std::uint32_t next_id = 1;
+  std::map<std::uint32_t, std::string> opened;  // identifier -> drive ("D:")
+  std::set<std::uint32_t> open_now;
+
+  std::string device_name(std::uint32_t device) const {
+    const auto found = opened.find(device);
+    if (found == opened.end()) return std::to_string(device);
+    return found->second + (open_now.count(device) != 0 ? "" : " (closed)");
+  }
+};
+
+fake_pc* pc = nullptr;
+
+std::uint32_t fake_drive_strings(std::uint32_t size, char* buffer) noexcept {
+  pc->calls.push_back("drive strings " + std::to_string(size));
+  const std::uint32_t needed = static_cast<std::uint32_t>(pc->roots.size());
+  if (needed + 1 > size) return needed + 1;
+  std::memcpy(buffer, pc->roots.data(), needed);
+  buffer[needed] = '\0';
+  return needed;
+}
+
+std::string raw(std::uint32_t device, std::uint32_t message, std::uintptr_t flags,
+                std::uintptr_t parameters) {
+  char text[128];
+  std::snprintf(text, sizeof text, "device %#x message %#x flags %#llx parameters %s", device,
+                message, static_cast<unsigned long long>(flags), parameters ? "set" : "0");
+  return text;
+}
+
+std::uint32_t fake_send(std::uint32_t device, std::uint32_t message, std::uintptr_t flags,
+                        std::uintptr_t parameters) noexcept {
+  constexpr std::uint32_t refused = 275;  // MCIERR_INVALID_FILE
+  if (device == 0xFFFFFFFF && message == 0x0804 && flags == 0x2 && parameters == 0) {
+    pc->calls.push_back("close all");
+    pc->open_now.clear();
+    return 0;
+  }
+  if (device == 0 && message == 0x0803 && flags == 0x3300 && parameters != 0) {
+    auto* open = reinterpret_cast<MCI_OPEN_PARMSA*>(parameters);
+    if (open->dwCallback != 0 || open->lpstrAlias != nullptr ||
+        reinterpret_cast<std::uintptr_t>(open->lpstrDeviceType) != 516 ||
+        open->lpstrElementName == nullptr) {
+      pc->calls.push_back("open with a wrong parameter block");
+      return refused;
+    }
+    const std::string root = open->lpstrElementName;
+    pc->calls.push_back("open " + root);
+    if (pc->cd_roots.count(root) == 0) return refused;
+    open->wDeviceID = pc->next_id++;
+    pc->opened[open->wDeviceID] = root.substr(0, 2);
+    pc->open_now.insert(open->wDeviceID);
+    return 0;
+  }
+  if (message == 0x080D && flags == 0x400 && parameters != 0) {
+    const auto* set = reinterpret_cast<const MCI_SET_PARMS*>(parameters);
+    if (set->dwTimeFormat == 10 && set->dwCallback == 0) {
+      pc->calls.push_back("time " + pc->device_name(device));
+      return pc->open_now.count(device) != 0 ? 0 : MCIERR_INVALID_DEVICE_ID;
+    }
+  }
+  if (message == 0x080D && (flags == 0x100 || flags == 0x200) && parameters == 0) {
+    pc->calls.push_back(std::string(flags == 0x100 ? "door open " : "door closed ") +
+                        pc->device_name(device));
+    return pc->open_now.count(device) != 0 ? 0 : MCIERR_INVALID_DEVICE_ID;
+  }
+  pc->calls.push_back(raw(device, message, flags, parameters));
+  return MCIERR_UNRECOGNIZED_COMMAND;
+}
+
+const cd_mci_calls fake_calls = {fake_drive_strings, fake_send};
+
+std::string roots_of(const char* letters) {
+  std::string roots;
+  for (const char* letter = letters; *letter; ++letter)
+    roots += std::string{*letter, ':', '\\', '\0'};
+  return roots;
+}
+
+class windows_drives : public ::testing::Test {
+ protected:
+  void SetUp() override { pc = &fake; }
+  void TearDown() override { pc = nullptr; }
+
+  template <typename Action>
+  log calls_of(Action action) {
+    fake.calls.clear();
+    action();
+    return fake.calls;
+  }
+
+  // The door command's one call.
+  std::string door_target() {
+    const log calls = calls_of([&] { drives.door(true); });
+    return calls.size() == 1 ? calls[0] : "not one call";
+  }
+
+  fake_pc fake;
+  windows_cd_drives drives{fake_calls};
+};
+
+// The binary-output set on channel 0, value 1: rebuild, select, door, rebuild.
+void tray_action(windows_cd_drives& drives, bool open) {
+  drives.rebuild();
+  drives.select_first();
+  drives.door(open);
+  drives.rebuild();
+}
+
+TEST_F(windows_drives, worked_example_of_d_and_e) {
+  fake.roots = roots_of("CDEZ");
+  fake.cd_roots = {"D:\\", "E:\\"};
+  const log scan = {"drive strings 200", "close all", "open C:\\", "open D:\\", "time D:",
+                    "open E:\\", "time E:", "open Z:\\"};
+  log expected = scan;
+  expected.push_back("door open D:");
+  expected.insert(expected.end(), scan.begin(), scan.end());
+  // Identifiers are fresh on every open here, so each name stands for the
+  // device of the open just before it.
+  EXPECT_EQ(calls_of([&] { tray_action(drives, true); }), expected);
+  EXPECT_EQ(door_target(), "door open E:");  // the last opened is current after a rebuild
+  drives.select_first();
+  EXPECT_EQ(calls_of([&] { drives.door(false); }), log{"door closed D:"});
+}
+
+TEST_F(windows_drives, a_first_drive_that_refuses_leaves_the_next_one_first) {
+  fake.roots = roots_of("CDEF");
+  fake.cd_roots = {"E:\\", "F:\\"};  // D: holds no disc drive, or refuses
+  EXPECT_EQ(calls_of([&] { tray_action(drives, true); }),
+            (log{"drive strings 200", "close all", "open C:\\", "open D:\\", "open E:\\",
+                 "time E:", "open F:\\", "time F:", "door open E:", "drive strings 200",
+                 "close all", "open C:\\", "open D:\\", "open E:\\", "time E:",
+                 "open F:\\", "time F:"}));
+}
+
+TEST_F(windows_drives, with_no_drive_the_door_goes_to_the_last_device_known) {
+  EXPECT_EQ(door_target(), "door open 0") << "before any drive ever opened";
+  fake.roots = roots_of("C");
+  EXPECT_EQ(calls_of([&] { tray_action(drives, true); }),
+            (log{"drive strings 200", "close all", "open C:\\", "door open 0",
+                 "drive strings 200", "close all", "open C:\\"}));
+
+  fake.roots = roots_of("CD");
+  fake.cd_roots = {"D:\\"};
+  drives.rebuild();
+  fake.cd_roots.clear();  // the disc drive went away
+  tray_action(drives, true);
+  EXPECT_EQ(door_target(), "door open D: (closed)");
+}
+
+TEST_F(windows_drives, keeps_at_most_ten_drives_and_opens_none_past_them) {
+  fake.roots = roots_of("CDEFGHIJKLMNOP");  // thirteen CD drives from D:
+  for (char letter = 'D'; letter <= 'P'; ++letter)
+    fake.cd_roots.insert(std::string{letter, ':', '\\'});
+  fake.cd_roots.insert("C:\\");
+  fake.cd_roots.erase("F:\\");  // one refuses: the ten are C:, D:, E:, G: ... M:
+  const log calls = calls_of([&] { drives.rebuild(); });
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.back(), "time M:");
+  int opens = 0;
+  for (const std::string& call : calls) opens += call.rfind("open ", 0) == 0;
+  EXPECT_EQ(opens, 11);
+  EXPECT_EQ(door_target(), "door open M:");
+  drives.select_first();
+  EXPECT_EQ(door_target(), "door open C:");
+}
+
+TEST_F(windows_drives, a_failed_drive_listing_opens_nothing) {
+  fake.roots = std::string(300, 'X');  // more than the buffer: nothing is written
+  EXPECT_EQ(calls_of([&] { drives.rebuild(); }), (log{"drive strings 200", "close all"}));
+  EXPECT_EQ(door_target(), "door open 0");
+}
+
+TEST_F(windows_drives, every_root_letter_fits_the_buffer) {
+  fake.roots = roots_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  fake.cd_roots = {"Z:\\"};
+  const log calls = calls_of([&] { drives.rebuild(); });
+  EXPECT_EQ(calls.size(), 2u + 26u + 1u);
+  EXPECT_EQ(calls.back(), "time Z:");
+}
+
+}  // namespace
+}  // namespace systemepc::platform
