@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
-          mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool locales)
+          mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool locales fpc python3)
 
 install_missing() {
   local missing=()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace systemepc::interface {
@@ -135,5 +136,71 @@ inline constexpr std::array<entry_point, 99> entry_points = {{
     {"stdtitre", family::std_, "titre", signature::text_void},
     {"titre", family::plain, "titre", signature::text_void},
 }};
+
+// The argument and result kinds of a signature, for hosts that type their
+// calls from this table.
+enum class kind { integer, real, text };
+
+struct parameter_list {
+  int count;
+  std::array<kind, 2> kinds;
+};
+
+constexpr parameter_list parameters(signature s) {
+  switch (s) {
+    case signature::int_int: return {1, {kind::integer, kind::integer}};
+    case signature::int_int_int: return {2, {kind::integer, kind::integer}};
+    case signature::double_int: return {1, {kind::integer, kind::integer}};
+    case signature::double_int_double: return {2, {kind::integer, kind::real}};
+    case signature::double_double: return {1, {kind::real, kind::real}};
+    case signature::double_double_double: return {2, {kind::real, kind::real}};
+    case signature::text_void: return {0, {kind::text, kind::text}};
+    case signature::text_int: return {1, {kind::integer, kind::integer}};
+    case signature::text_double: return {1, {kind::real, kind::real}};
+    case signature::text_text: return {1, {kind::text, kind::text}};
+    case signature::text_text_text: return {2, {kind::text, kind::text}};
+  }
+  return {0, {kind::text, kind::text}};
+}
+
+constexpr kind result_kind(signature s) {
+  switch (s) {
+    case signature::int_int:
+    case signature::int_int_int: return kind::integer;
+    case signature::double_int:
+    case signature::double_int_double:
+    case signature::double_double:
+    case signature::double_double_double: return kind::real;
+    default: return kind::text;
+  }
+}
+
+// The bytes of arguments a stdcall callee removes: the @N of a decorated name.
+constexpr int argument_bytes(signature s) {
+  const parameter_list p = parameters(s);
+  int bytes = 0;
+  for (int i = 0; i < p.count; ++i) bytes += p.kinds[static_cast<std::size_t>(i)] == kind::real ? 8 : 4;
+  return bytes;
+}
+
+// The entry point of that name, or null.
+constexpr const entry_point* find(std::string_view name) {
+  for (const entry_point& e : entry_points) {
+    if (e.name == name) return &e;
+  }
+  return nullptr;
+}
+
+constexpr std::size_t index_of(const entry_point& e) {
+  return static_cast<std::size_t>(&e - entry_points.data());
+}
+
+// The entry point of an operation in a family, or null where the table has a gap.
+constexpr const entry_point* find(interface::family f, std::string_view operation) {
+  for (const entry_point& e : entry_points) {
+    if (e.family == f && e.operation == operation) return &e;
+  }
+  return nullptr;
+}
 
 }  // namespace systemepc::interface

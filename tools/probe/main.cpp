@@ -1,0 +1,195 @@
+// systemepc-probe: loads a driver of this interface at run time and shows,
+// watches, calls or checks it.
+//
+//   systemepc-probe [LIBRARY]                  title, detail and channel tables
+//   systemepc-probe [LIBRARY] --watch          inputs redrawn twice a second until Ctrl-C
+//   systemepc-probe [LIBRARY] --call NAME ARG...   one entry point, result on stdout
+//   systemepc-probe [LIBRARY] --check          conformance pass, exit 1 on any failure
+//
+// LIBRARY defaults to the driver built beside the probe. --call arguments are
+// typed by the entry point's signature: integers in decimal (32-bit), reals
+// as decimal or exponent forms or inf / nan, texts as given (Windows-1252
+// bytes), and --null for a null text pointer. Bad input (a file that does
+// not load, a library without the interface, an unknown name, a wrong
+// argument count, an argument that does not parse) gives one line on stderr
+// and exit status 2.
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "driver.h"
+#include "interface.h"
+#include "report.h"
+#include "text.h"
+
+namespace systemepc::probe {
+namespace {
+
+constexpr int bad_input = 2;
+
+struct usage_error {
+  std::string message;
+};
+
+enum class mode { report, watch, check, call };
+
+struct options {
+  mode run = mode::report;
+  std::optional<std::string> library;
+  std::string name;
+  std::vector<std::string> call_arguments;
+};
+
+const char* const usage =
+    "usage: systemepc-probe [LIBRARY] [--watch | --check | --call NAME [ARG...]]\n"
+    "  LIBRARY  the driver to load (default: the one beside the probe)\n"
+    "  --watch  redraw the inputs twice a second until Ctrl-C\n"
+    "  --check  run the conformance pass; exit 1 if any check fails\n"
+    "  --call   call one entry point; integer, real and text arguments,\n"
+    "           --null for a null text; the result on standard output\n"
+    "exit status 2 for bad input (unloadable library, unknown name, bad arguments)\n";
+
+options parse_options(int argc, char** argv) {
+  options o;
+  bool mode_given = false;
+  auto set_mode = [&](mode m, std::string_view flag) {
+    if (mode_given) throw usage_error{"only one of --watch, --check, --call may be given (" + std::string(flag) + ")"};
+    mode_given = true;
+    o.run = m;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--watch") {
+      set_mode(mode::watch, a);
+    } else if (a == "--check") {
+      set_mode(mode::check, a);
+    } else if (a == "--call") {
+      set_mode(mode::call, a);
+      if (i + 1 >= argc) throw usage_error{"--call needs the name of an entry point"};
+      o.name = argv[i + 1];
+      for (int j = i + 2; j < argc; ++j) o.call_arguments.emplace_back(argv[j]);
+      break;  // everything after the name belongs to the call
+    } else if (a.size() > 1 && a.front() == '-') {
+      throw usage_error{"unknown option '" + std::string(a) + "'"};
+    } else if (o.library) {
+      throw usage_error{"more than one library given ('" + *o.library + "', '" + std::string(a) + "')"};
+    } else {
+      o.library = std::string(a);
+    }
+  }
+  return o;
+}
+
+const char* kind_name(interface::kind k) {
+  switch (k) {
+    case interface::kind::integer: return "integer";
+    case interface::kind::real: return "real";
+    case interface::kind::text: return "text";
+  }
+  return "?";
+}
+
+// The --call arguments typed by the signature; texts point into options.
+std::vector<value> parse_call_arguments(const options& o, const interface::entry_point& e) {
+  const interface::parameter_list p = interface::parameters(e.signature);
+  if (static_cast<int>(o.call_arguments.size()) != p.count) {
+    std::string types;
+    for (int i = 0; i < p.count; ++i) types += (i > 0 ? ", " : "") + std::string(kind_name(p.kinds[static_cast<std::size_t>(i)]));
+    throw usage_error{"'" + o.name + "' takes " + std::to_string(p.count) +
+                      (p.count == 1 ? " argument" : " arguments") + (types.empty() ? "" : " (" + types + ")") +
+                      ", " + std::to_string(o.call_arguments.size()) + " given"};
+  }
+  std::vector<value> values;
+  for (int i = 0; i < p.count; ++i) {
+    const std::string& text = o.call_arguments[static_cast<std::size_t>(i)];
+    const interface::kind k = p.kinds[static_cast<std::size_t>(i)];
+    const std::string where = "'" + o.name + "' argument " + std::to_string(i + 1) + " '" + text + "'";
+    if (k == interface::kind::integer) {
+      const std::optional<int> v = parse_int(text);
+      if (!v) throw usage_error{where + " is not a 32-bit decimal integer"};
+      values.emplace_back(*v);
+    } else if (k == interface::kind::real) {
+      const std::optional<double> v = parse_double(text);
+      if (!v) throw usage_error{where + " is not a real number"};
+      values.emplace_back(*v);
+    } else {
+      values.emplace_back(text == "--null" ? nullptr : text.c_str());
+    }
+  }
+  return values;
+}
+
+// Loader messages on one line.
+std::string one_line(std::string s) {
+  for (char& c : s) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return s;
+}
+
+int run(int argc, char** argv) {
+  const options o = parse_options(argc, argv);
+  std::vector<value> call_values;
+  const interface::entry_point* entry = nullptr;
+  if (o.run == mode::call) {
+    entry = interface::find(o.name);
+    if (entry == nullptr) throw usage_error{"unknown entry point '" + o.name + "'"};
+    call_values = parse_call_arguments(o, *entry);
+  }
+
+  const std::string path = o.library.value_or(default_library_path());
+  driver d;
+  std::string error;
+  if (!d.open(path, error)) throw usage_error{"cannot load '" + path + "': " + one_line(error)};
+  if (d.resolved_count() == 0) {
+    throw usage_error{"'" + path + "' is not a driver of this interface: none of its 99 entry points is exported"};
+  }
+
+  console_session console;
+  switch (o.run) {
+    case mode::check: return run_check(d);
+    case mode::call: {
+      if (!d.has(entry->name)) throw usage_error{"'" + path + "' does not export '" + o.name + "'"};
+      const copied_result r = copy_result(invoke(d.address(entry->name), *entry, call_values));
+      const std::string line = show(r) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      return 0;
+    }
+    case mode::report:
+    case mode::watch:
+      for (std::string_view n : report_entry_points()) {
+        if (!d.has(n)) throw usage_error{"'" + path + "' does not export '" + std::string(n) + "', which the tables need"};
+      }
+      if (o.run == mode::watch) {
+        watch_inputs(d, console);
+      } else {
+        print_report(d);
+      }
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace systemepc::probe
+
+int main(int argc, char** argv) {
+  using systemepc::probe::usage_error;
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(systemepc::probe::usage, stdout);
+    return 0;
+  }
+  try {
+    return systemepc::probe::run(argc, argv);
+  } catch (const usage_error& e) {
+    std::fprintf(stderr, "systemepc-probe: %s\n", e.message.c_str());
+    return systemepc::probe::bad_input;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "systemepc-probe: internal error: %s\n", e.what());
+    return systemepc::probe::bad_input;
+  }
+}

@@ -1,0 +1,64 @@
+// Linux: dlopen, /proc/self/exe, SIGINT.
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "os.h"
+
+namespace systemepc::probe {
+
+loaded_library::~loaded_library() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+bool loaded_library::open(const std::string& path, std::string& error) {
+  // A bare name would go through the library search path; a path is meant.
+  const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+  handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* reason = dlerror();
+    error = reason != nullptr ? reason : "unknown reason";
+    return false;
+  }
+  return true;
+}
+
+void* loaded_library::symbol(const char* name) const {
+  return handle_ == nullptr ? nullptr : dlsym(handle_, name);
+}
+
+std::string default_library_path() {
+  std::string self(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+  if (n <= 0) return "libsystemepc.so";
+  self.resize(static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + "libsystemepc.so";
+}
+
+bool names_can_be_decorated() { return false; }
+
+console_session::console_session() = default;
+console_session::~console_session() = default;
+void console_session::enable_cursor_control() {}
+
+namespace {
+volatile std::sig_atomic_t interrupt_seen = 0;
+struct sigaction previous_action {};
+
+void on_interrupt(int) { interrupt_seen = 1; }
+}  // namespace
+
+interrupt_catcher::interrupt_catcher() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous_action);
+}
+
+interrupt_catcher::~interrupt_catcher() { sigaction(SIGINT, &previous_action, nullptr); }
+
+bool interrupt_catcher::interrupted() { return interrupt_seen != 0; }
+
+}  // namespace systemepc::probe

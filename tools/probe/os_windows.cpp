@@ -1,0 +1,97 @@
+// Windows: LoadLibraryA, the module's own folder, the console's code page and
+// Ctrl-C handler.
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "os.h"
+
+namespace systemepc::probe {
+
+namespace {
+std::string last_error_text() {
+  const DWORD code = GetLastError();
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
+}
+}  // namespace
+
+loaded_library::~loaded_library() {
+  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+bool loaded_library::open(const std::string& path, std::string& error) {
+  // No dialog box for a file that is not a valid image or lacks a dependency.
+  const UINT previous_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  handle_ = LoadLibraryA(path.c_str());
+  if (handle_ == nullptr) error = last_error_text();
+  SetErrorMode(previous_mode);
+  return handle_ != nullptr;
+}
+
+void* loaded_library::symbol(const char* name) const {
+  if (handle_ == nullptr) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+std::string default_library_path() {
+  char self[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path(self, n);
+  const std::size_t slash = path.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "systemepc.dll";
+}
+
+bool names_can_be_decorated() { return true; }
+
+console_session::console_session() {
+  // Bytes go out as written: no CR inserted before LF, UTF-8 on the console.
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+  saved_code_page_ = GetConsoleOutputCP();
+  if (saved_code_page_ != 0) SetConsoleOutputCP(CP_UTF8);
+}
+
+console_session::~console_session() {
+  std::fflush(stdout);
+  if (mode_changed_) SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), saved_mode_);
+  if (saved_code_page_ != 0) SetConsoleOutputCP(saved_code_page_);
+}
+
+void console_session::enable_cursor_control() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(out, &mode)) return;  // not a console: a pipe or a file
+  saved_mode_ = mode;
+  mode_changed_ = SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+namespace {
+volatile LONG interrupt_seen = 0;
+
+BOOL WINAPI on_control(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    InterlockedExchange(&interrupt_seen, 1);
+    return TRUE;
+  }
+  return FALSE;
+}
+}  // namespace
+
+interrupt_catcher::interrupt_catcher() { SetConsoleCtrlHandler(on_control, TRUE); }
+
+interrupt_catcher::~interrupt_catcher() { SetConsoleCtrlHandler(on_control, FALSE); }
+
+bool interrupt_catcher::interrupted() { return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0; }
+
+}  // namespace systemepc::probe
