@@ -3,6 +3,6 @@
 # loads it, prints its title, detail and every channel with its value.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSYSTEMEPC_BUILD_TESTS=OFF >/dev/null
 cmake --build build
 exec build/bin/systemepc-probe "$@"
