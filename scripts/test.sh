@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
-          mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool locales fpc python3)
+          mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool locales fpc python3
+          clang libclang-rt-14-dev valgrind)
 
 install_missing() {
   local missing=()
@@ -70,7 +71,7 @@ start_display
 start_wine
 
 jobs=$(nproc)
-for preset in linux mingw-i686 mingw-x86_64; do
+for preset in linux mingw-i686 mingw-x86_64 asan fuzz; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
