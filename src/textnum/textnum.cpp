@@ -187,6 +187,21 @@ float read_real(const char* text) noexcept {
     }
   }
 
+  // Short plain decimals, the common case: the digits and the power of ten
+  // are both exact doubles, so one division rounds correctly, as from_chars
+  // would.
+  const auto int_digits = int_end - int_begin;
+  const auto frac_digits = frac_end - frac_begin;
+  if (number_end == p && int_digits + frac_digits <= 15) {
+    constexpr double powers_of_ten[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    for (const char* d = int_begin; d != int_end; ++d) digits = digits * 10 + (*d - '0');
+    for (const char* d = frac_begin; d != frac_end; ++d) digits = digits * 10 + (*d - '0');
+    const double magnitude = static_cast<double>(digits) / powers_of_ten[frac_digits];
+    return narrow(negative ? -magnitude : magnitude);
+  }
+
   double value = 0.0;
   const auto result = std::from_chars(number_begin, number_end, value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
@@ -215,29 +230,79 @@ float read_real(const char* text) noexcept {
   return narrow(value);
 }
 
-// Ties to even, worked out on the magnitude in double so it does not depend
-// on the thread's rounding mode: floor is exact, and so is the fraction of a
-// non-negative float. Ties to even is symmetric, so the sign goes back on
+// Ties to even, worked out on the magnitude so it does not depend on the
+// thread's rounding mode: the integer conversion truncates, which is the
+// floor of a non-negative value, and the fraction is exact. Ties to even is symmetric, so the sign goes back on
 // afterwards.
 std::int32_t round_text_channel(float value) noexcept {
   constexpr std::int32_t invalid_channel = std::numeric_limits<std::int32_t>::min();
-  if (!std::isfinite(value)) {
+  const double magnitude = std::fabs(static_cast<double>(value));
+  // Also false for NaN; the bound keeps the integer conversion exact.
+  if (!(magnitude < 4294967296.0)) {
     return invalid_channel;
   }
-  const double magnitude = std::fabs(static_cast<double>(value));
-  double rounded = std::floor(magnitude);
-  const double fraction = magnitude - rounded;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) {
-    rounded += 1.0;
+  std::int64_t rounded = static_cast<std::int64_t>(magnitude);  // the floor
+  const double fraction = magnitude - static_cast<double>(rounded);
+  if (fraction > 0.5 || (fraction == 0.5 && (rounded & 1) != 0)) {
+    ++rounded;
   }
   if (std::signbit(value)) {
     rounded = -rounded;
   }
-  if (rounded < -2147483648.0 || rounded > 2147483647.0) {
+  if (rounded < invalid_channel || rounded > std::numeric_limits<std::int32_t>::max()) {
     return invalid_channel;
   }
   return static_cast<std::int32_t>(rounded);
 }
+
+namespace {
+
+// Writes a finite, non-zero float below 2^63 in magnitude with exactly ten
+// decimals, worked out from its bits: value = m * 2^e, so the decimals are
+// the fraction times 10^10, shifted, rounded half to even. Exact, and what
+// to_chars would write, without its general machinery.
+char* write_small_real(std::uint32_t bits, char* out) noexcept {
+  constexpr std::uint64_t ten_decimals = 10'000'000'000ull;  // below 2^34
+  const std::uint32_t exponent_field = (bits >> 23) & 0xFF;
+  std::uint64_t mantissa = bits & 0x7FFFFF;
+  int exponent = -149;  // subnormal
+  if (exponent_field != 0) {
+    mantissa |= 0x800000;
+    exponent = static_cast<int>(exponent_field) - 150;
+  }
+  std::uint64_t whole = 0;
+  std::uint64_t decimals = 0;
+  if (exponent >= 0) {
+    whole = mantissa << exponent;  // the caller keeps this below 2^63
+  } else {
+    const int shift = -exponent;
+    whole = shift < 64 ? mantissa >> shift : 0;
+    const std::uint64_t fraction = shift < 24 ? mantissa & ((std::uint64_t{1} << shift) - 1) : mantissa;
+    // fraction * 10^10 stays below 2^58; past a shift of 58 it is below a
+    // half and rounds to no decimal at all.
+    if (shift <= 58) {
+      const std::uint64_t scaled = fraction * ten_decimals;
+      decimals = scaled >> shift;
+      const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (decimals & 1) != 0)) ++decimals;
+      if (decimals == ten_decimals) {
+        decimals = 0;
+        ++whole;
+      }
+    }
+  }
+  if ((bits >> 31) != 0) *out++ = '-';  // a negative value keeps its sign, even if it writes as 0
+  out = std::to_chars(out, out + 20, whole).ptr;
+  *out++ = '.';
+  for (int digit = 9; digit >= 0; --digit) {
+    out[digit] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return out + 10;
+}
+
+}  // namespace
 
 std::size_t write_real(float value, char* out) noexcept {
   if (std::isnan(value)) {
@@ -249,14 +314,14 @@ std::size_t write_real(float value, char* out) noexcept {
   if (value == 0.0f) {
     return write_fixed("0.0000000000", out);
   }
-  // The widening is exact, and to_chars writes the exact decimal value
-  // rounded to ten decimals (an exact tie goes to the even digit).
-  const auto result = std::to_chars(out, out + real_text_max, static_cast<double>(value),
-                                    std::chars_format::fixed, 10);
-  char* end = result.ptr;
-  if (result.ec != std::errc{}) {
-    // Not expected: every float fits in real_text_max characters.
-    end = out;
+  char* end = out;
+  if (std::fabs(value) < 0x1p63f) {
+    end = write_small_real(std::bit_cast<std::uint32_t>(value), out);
+  } else {
+    // The widening is exact, and to_chars writes the exact decimal value.
+    const auto result = std::to_chars(out, out + real_text_max, static_cast<double>(value),
+                                      std::chars_format::fixed, 10);
+    if (result.ec == std::errc{}) end = result.ptr;  // every float fits real_text_max
   }
   *end = '\0';
   return static_cast<std::size_t>(end - out);

@@ -457,6 +457,32 @@ TEST(WriteReal, DocumentedTable) {
   }
 }
 
+// Values below 2^63 are written from their bits, larger ones by the general
+// writer: both sides of that line, and the carry of a rounding into the
+// integer part.
+TEST(WriteReal, EitherSideOfTheExactWriter) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0x1.fffffep62f, "9223371487098961920.0000000000"},  // the largest float below 2^63
+      {0x1p63f, "9223372036854775808.0000000000"},
+      {-0x1p63f, "-9223372036854775808.0000000000"},
+      {0x1.000002p63f, "9223373136366403584.0000000000"},
+      {0x1.fffffep-1f, "0.9999999404"},
+      {0x1.fffffep-34f, "0.0000000001"},  // 1.16e-10 rounds up to the last decimal
+      {0x1p-35f, "0.0000000000"},         // 2.9e-11 rounds down to none
+      {-0x1p-35f, "-0.0000000000"},
+      {7.99999952316f, "7.9999995232"},
+      {0x1.7ffffep1f, "2.9999997616"},
+      {0x1.000002p0f, "1.0000001192"},
+      {0x1.8p-1f, "0.7500000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(written_real(c.value), c.text) << "bits " << std::hex << bits(c.value);
+  }
+}
+
 // The longest texts fill exactly the documented room and write nothing past
 // its terminating NUL.
 TEST(WriteReal, LongestTextFitsTheBound) {
