@@ -113,7 +113,8 @@ void register_entry_point(const systemepc::stress::bound_entry_point& e) {
         register_call(name, reinterpret_cast<double (*)(int)>(f), a.first_int);
         break;
       case signature::double_int_double:
-        register_call(name, reinterpret_cast<double (*)(int, double)>(f), a.first_int, a.second_double);
+        register_call(name, reinterpret_cast<double (*)(int, double)>(f), a.first_int,
+                      a.second_double);
         break;
       case signature::double_double:
         register_call(name, reinterpret_cast<double (*)(double)>(f), a.first_double);
@@ -154,10 +155,10 @@ struct text_conversion {
 };
 
 const std::vector<text_conversion> text_conversions = {
-    {"eadstr", {"3"}, true, true, tenth},          {"ebstr", {"0"}, false, true, 1.0},
-    {"sadstr", {"1", "0.1"}, true, true, tenth},   {"sbstr", {"0", "0"}, false, false, 0.0},
-    {"neadstr", {"1"}, true, false, 1.0},          {"nebstr", {"1"}, false, false, 1.0},
-    {"nsadstr", {"1"}, true, false, 1.0},          {"nsbstr", {"1"}, false, false, 1.0},
+    {"eadstr", {"3"}, true, true, tenth},        {"ebstr", {"0"}, false, true, 1.0},
+    {"sadstr", {"1", "0.1"}, true, true, tenth}, {"sbstr", {"0", "0"}, false, false, 0.0},
+    {"neadstr", {"1"}, true, false, 1.0},        {"nebstr", {"1"}, false, false, 1.0},
+    {"nsadstr", {"1"}, true, false, 1.0},        {"nsbstr", {"1"}, false, false, 1.0},
 };
 
 void register_baselines(int (*empty_call)(int)) {
@@ -248,7 +249,8 @@ int main(int argc, char** argv) {
   reinterpret_cast<double (*)(int, double)>(driver.find("sad")->address)(1, tenth);
 
   register_baselines(empty_call);
-  for (const systemepc::stress::bound_entry_point& e : driver.entry_points()) register_entry_point(e);
+  for (const systemepc::stress::bound_entry_point& e : driver.entry_points())
+    register_entry_point(e);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -18,7 +18,8 @@ namespace systemepc::fuzz {
 class c_text {
  public:
   explicit c_text(std::string_view bytes)
-      : size_(bytes.empty() ? 0 : strnlen(bytes.data(), bytes.size())), block_(new char[size_ + 1]) {
+      : size_(bytes.empty() ? 0 : strnlen(bytes.data(), bytes.size())),
+        block_(new char[size_ + 1]) {
     if (size_ != 0) std::memcpy(block_.get(), bytes.data(), size_);
     block_[size_] = '\0';
   }

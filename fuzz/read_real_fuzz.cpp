@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(expected)) {
     char g[64], e[64];
-    std::snprintf(g, sizeof g, "%a (bits %08X)", static_cast<double>(got), std::bit_cast<std::uint32_t>(got));
+    std::snprintf(g, sizeof g, "%a (bits %08X)", static_cast<double>(got),
+                  std::bit_cast<std::uint32_t>(got));
     std::snprintf(e, sizeof e, "%a (bits %08X)", static_cast<double>(expected),
                   std::bit_cast<std::uint32_t>(expected));
     systemepc::fuzz::mismatch("read_real", input, g, e);

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t expected = INT32_MIN;
   if (std::isfinite(value)) {
     const double rounded = std::nearbyint(static_cast<double>(value));
-    if (rounded >= -2147483648.0 && rounded <= 2147483647.0) expected = static_cast<std::int32_t>(rounded);
+    if (rounded >= -2147483648.0 && rounded <= 2147483647.0)
+      expected = static_cast<std::int32_t>(rounded);
   }
   if (got != expected) {
     const std::string g = std::to_string(got), e = std::to_string(expected);

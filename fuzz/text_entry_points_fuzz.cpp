@@ -63,16 +63,19 @@ bool is_real_text(std::string_view t) {
 }
 
 std::string checked_result(const text_form& form, const char* result, std::string_view input) {
-  if (result == nullptr) systemepc::fuzz::mismatch(form.operation.c_str(), input, "null", "a result string");
+  if (result == nullptr)
+    systemepc::fuzz::mismatch(form.operation.c_str(), input, "null", "a result string");
   const std::size_t length = strnlen(result, longest_result + 1);
   if (length > longest_result) {
-    systemepc::fuzz::mismatch(form.operation.c_str(), input, "a result too long", "at most 57 bytes");
+    systemepc::fuzz::mismatch(form.operation.c_str(), input, "a result too long",
+                              "at most 57 bytes");
   }
   const std::string text(result, length);
   const bool well_formed = form.result == shape::real      ? is_real_text(text)
                            : form.result == shape::integer ? is_integer_text(text)
                                                            : true;
-  if (!well_formed) systemepc::fuzz::mismatch(form.operation.c_str(), input, text.c_str(), "a number text");
+  if (!well_formed)
+    systemepc::fuzz::mismatch(form.operation.c_str(), input, text.c_str(), "a number text");
   return text;
 }
 
@@ -123,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = rest.find('\0');
   const systemepc::fuzz::c_text first(rest);
   const systemepc::fuzz::c_text second(split == std::string_view::npos ? std::string_view()
-                                                                        : rest.substr(split + 1));
+                                                                       : rest.substr(split + 1));
   const std::string first_before(first.get()), second_before(second.get());
 
   // With bit 5, the c name gets the previous result string itself and the
@@ -134,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* first_argument = (control & 0x80) ? nullptr : first.get();
   const char* second_argument = (control & 0x40) ? nullptr : second.get();
 
-  const char* c_result = call(form.c, form, pass_result ? previous_result : first_argument, second_argument);
+  const char* c_result =
+      call(form.c, form, pass_result ? previous_result : first_argument, second_argument);
   const std::string c_text = checked_result(form, c_result, input);
   const char* std_result =
       call(form.std_, form, pass_result ? previous_copy.c_str() : first_argument, second_argument);
@@ -146,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     systemepc::fuzz::mismatch(form.operation.c_str(), input, std_text.c_str(), c_text.c_str());
   }
   if (first_before != first.get() || second_before != second.get()) {
-    systemepc::fuzz::mismatch(form.operation.c_str(), input, "a changed host text", "the text as passed");
+    systemepc::fuzz::mismatch(form.operation.c_str(), input, "a changed host text",
+                              "the text as passed");
   }
   return 0;
 }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t length = textnum::write_real(value, out.get());
   char shown[32];
   std::snprintf(shown, sizeof shown, "%a", static_cast<double>(value));
-  if (length != std::strlen(out.get())) systemepc::fuzz::mismatch("write_real length", shown, out.get(), "its length");
+  if (length != std::strlen(out.get()))
+    systemepc::fuzz::mismatch("write_real length", shown, out.get(), "its length");
 
   char expected[96];
   if (std::isnan(value)) {
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     std::snprintf(expected, sizeof expected, "%.10f", static_cast<double>(value));
   }
-  if (std::strcmp(out.get(), expected) != 0) systemepc::fuzz::mismatch("write_real", shown, out.get(), expected);
+  if (std::strcmp(out.get(), expected) != 0)
+    systemepc::fuzz::mismatch("write_real", shown, out.get(), expected);
   return 0;
 }

@@ -8,6 +8,9 @@
 #ifndef SYSTEMEPC_H
 #define SYSTEMEPC_H
 
+/* One prototype a line, for reading. */
+/* clang-format off */
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define SYSTEMEPC_STDCALL __stdcall
 #define SYSTEMEPC_CDECL __cdecl
@@ -155,5 +158,7 @@ SYSTEMEPC_API const char* SYSTEMEPC_STD stdcalibration(const char* text) SYSTEME
 #ifdef __cplusplus
 }
 #endif
+
+/* clang-format on */
 
 #endif /* SYSTEMEPC_H */

@@ -79,7 +79,8 @@ const char* sad_text(const char* channel, const char* value) noexcept {
 }
 const char* sb_text(const char* channel, const char* value) noexcept {
   const text_call call(channel, value);
-  return text_call::integer_result(core().binary_output_set(call.integer_channel(), call.integer_value()));
+  return text_call::integer_result(
+      core().binary_output_set(call.integer_channel(), call.integer_value()));
 }
 template <std::string_view (*name)(std::int32_t)>
 const char* real_channel_name_text(const char* channel) noexcept {
@@ -101,14 +102,14 @@ const char* calibration_text(const char* text) noexcept {
 }  // namespace
 
 // The unprefixed, c and std members of one operation.
-#define SYSTEMEPC_FAMILIES(result, stem, params, ...)                                     \
-  extern "C" SYSTEMEPC_API result SYSTEMEPC_STD stem params noexcept { return __VA_ARGS__; }         \
-  extern "C" SYSTEMEPC_API result SYSTEMEPC_C c##stem params noexcept { return __VA_ARGS__; }        \
+#define SYSTEMEPC_FAMILIES(result, stem, params, ...)                                         \
+  extern "C" SYSTEMEPC_API result SYSTEMEPC_STD stem params noexcept { return __VA_ARGS__; }  \
+  extern "C" SYSTEMEPC_API result SYSTEMEPC_C c##stem params noexcept { return __VA_ARGS__; } \
   extern "C" SYSTEMEPC_API result SYSTEMEPC_STD std##stem params noexcept { return __VA_ARGS__; }
 
 // The c and std members of an operation that has no unprefixed name.
-#define SYSTEMEPC_PREFIXED(result, stem, params, ...)                                     \
-  extern "C" SYSTEMEPC_API result SYSTEMEPC_C c##stem params noexcept { return __VA_ARGS__; }        \
+#define SYSTEMEPC_PREFIXED(result, stem, params, ...)                                         \
+  extern "C" SYSTEMEPC_API result SYSTEMEPC_C c##stem params noexcept { return __VA_ARGS__; } \
   extern "C" SYSTEMEPC_API result SYSTEMEPC_STD std##stem params noexcept { return __VA_ARGS__; }
 
 // Integer and real forms: the core operations themselves.
@@ -130,23 +131,38 @@ SYSTEMEPC_FAMILIES(const char*, nsb, (int channel), text_result(pc_system::nsb(c
 SYSTEMEPC_FAMILIES(const char*, calibration, (const char* text), calibration_text(text))
 
 // Identification: ctitre and cdetail answer texts of their own.
-extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD titre() noexcept { return text_result(pc_system::titre()); }
-extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD stdtitre() noexcept { return text_result(pc_system::titre()); }
-extern "C" SYSTEMEPC_API const char* SYSTEMEPC_C ctitre() noexcept { return text_result(pc_system::ctitre()); }
-extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD detail() noexcept { return text_result(pc_system::detail()); }
-extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD stddetail() noexcept { return text_result(pc_system::detail()); }
-extern "C" SYSTEMEPC_API const char* SYSTEMEPC_C cdetail() noexcept { return text_result(pc_system::cdetail()); }
+extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD titre() noexcept {
+  return text_result(pc_system::titre());
+}
+extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD stdtitre() noexcept {
+  return text_result(pc_system::titre());
+}
+extern "C" SYSTEMEPC_API const char* SYSTEMEPC_C ctitre() noexcept {
+  return text_result(pc_system::ctitre());
+}
+extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD detail() noexcept {
+  return text_result(pc_system::detail());
+}
+extern "C" SYSTEMEPC_API const char* SYSTEMEPC_STD stddetail() noexcept {
+  return text_result(pc_system::detail());
+}
+extern "C" SYSTEMEPC_API const char* SYSTEMEPC_C cdetail() noexcept {
+  return text_result(pc_system::cdetail());
+}
 
 // Double forms: channels (and the binary value) through the channel-number
 // rounding; the analog stems reach the real-form operations.
 SYSTEMEPC_FAMILIES(double, eadouble, (double channel), core().ead(round_channel(channel)))
-SYSTEMEPC_FAMILIES(double, ebdouble, (double channel), as_double(pc_system::eb(round_channel(channel))))
+SYSTEMEPC_FAMILIES(double, ebdouble, (double channel),
+                   as_double(pc_system::eb(round_channel(channel))))
 SYSTEMEPC_FAMILIES(double, sadouble, (double channel, double value),
                    core().sad(round_channel(channel), value))
 SYSTEMEPC_FAMILIES(double, sbdouble, (double channel, double value),
-                   as_double(core().binary_output_set(round_channel(channel), round_channel(value))))
+                   as_double(core().binary_output_set(round_channel(channel),
+                                                      round_channel(value))))
 SYSTEMEPC_FAMILIES(double, rsadouble, (double channel), core().rsad(round_channel(channel)))
-SYSTEMEPC_FAMILIES(double, rsbdouble, (double channel), as_double(core().rsb(round_channel(channel))))
+SYSTEMEPC_FAMILIES(double, rsbdouble, (double channel),
+                   as_double(core().rsb(round_channel(channel))))
 SYSTEMEPC_FAMILIES(const char*, neadouble, (double channel),
                    text_result(pc_system::nead(round_channel(channel))))
 SYSTEMEPC_FAMILIES(const char*, nebdouble, (double channel),
@@ -159,8 +175,10 @@ SYSTEMEPC_FAMILIES(const char*, nsbdouble, (double channel),
 // Text forms, in the c and std families only.
 SYSTEMEPC_PREFIXED(const char*, eadstr, (const char* channel), ead_text(channel))
 SYSTEMEPC_PREFIXED(const char*, ebstr, (const char* channel), eb_text(channel))
-SYSTEMEPC_PREFIXED(const char*, sadstr, (const char* channel, const char* value), sad_text(channel, value))
-SYSTEMEPC_PREFIXED(const char*, sbstr, (const char* channel, const char* value), sb_text(channel, value))
+SYSTEMEPC_PREFIXED(const char*, sadstr, (const char* channel, const char* value),
+                   sad_text(channel, value))
+SYSTEMEPC_PREFIXED(const char*, sbstr, (const char* channel, const char* value),
+                   sb_text(channel, value))
 SYSTEMEPC_PREFIXED(const char*, neadstr, (const char* channel),
                    real_channel_name_text<&pc_system::nead>(channel))
 SYSTEMEPC_PREFIXED(const char*, nebstr, (const char* channel),

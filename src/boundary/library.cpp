@@ -19,7 +19,9 @@ constexpr std::int32_t zero_table[pcsystem::readback_channels] = {};
 
 }  // namespace
 
-library& the_library() noexcept { return *std::launder(reinterpret_cast<library*>(library_storage)); }
+library& the_library() noexcept {
+  return *std::launder(reinterpret_cast<library*>(library_storage));
+}
 result_buffer& the_results() noexcept { return results; }
 
 void load_memory_and_results() noexcept {
@@ -33,10 +35,11 @@ void load_state() noexcept {
   if (readback_table != nullptr) {
     std::memset(readback_table, 0, sizeof(std::int32_t) * pcsystem::readback_channels);
   }
-  new (library_storage) library{
-      pcsystem::pc_system(platform::system_services(),
-                          readback_table != nullptr ? readback_table : zero_table),
-      {}, {}};
+  new (library_storage)
+      library{pcsystem::pc_system(platform::system_services(),
+                                  readback_table != nullptr ? readback_table : zero_table),
+              {},
+              {}};
 }
 
 void unload() noexcept {

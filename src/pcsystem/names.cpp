@@ -25,8 +25,12 @@ constexpr channel_name nead_names[] = {
     {3, "valeur de la SA"},
 };
 constexpr channel_name neb_names[] = {
-    {0, "entr\xE9" "e bin. 0"},
-    {1, "entr\xE9" "e bin. 1"},
+    {0,
+     "entr\xE9"
+     "e bin. 0"},
+    {1,
+     "entr\xE9"
+     "e bin. 1"},
 };
 constexpr channel_name nsa_names[] = {
     {0, "sortie analogique fictive"},
@@ -50,12 +54,24 @@ constexpr std::string_view lookup(std::span<const channel_name> table, std::int3
 
 }  // namespace
 
-std::string_view pc_system::nea(std::int32_t channel) noexcept { return lookup(nea_names, channel); }
-std::string_view pc_system::nead(std::int32_t channel) noexcept { return lookup(nead_names, channel); }
-std::string_view pc_system::neb(std::int32_t channel) noexcept { return lookup(neb_names, channel); }
-std::string_view pc_system::nsa(std::int32_t channel) noexcept { return lookup(nsa_names, channel); }
-std::string_view pc_system::nsad(std::int32_t channel) noexcept { return lookup(nsad_names, channel); }
-std::string_view pc_system::nsb(std::int32_t channel) noexcept { return lookup(nsb_names, channel); }
+std::string_view pc_system::nea(std::int32_t channel) noexcept {
+  return lookup(nea_names, channel);
+}
+std::string_view pc_system::nead(std::int32_t channel) noexcept {
+  return lookup(nead_names, channel);
+}
+std::string_view pc_system::neb(std::int32_t channel) noexcept {
+  return lookup(neb_names, channel);
+}
+std::string_view pc_system::nsa(std::int32_t channel) noexcept {
+  return lookup(nsa_names, channel);
+}
+std::string_view pc_system::nsad(std::int32_t channel) noexcept {
+  return lookup(nsad_names, channel);
+}
+std::string_view pc_system::nsb(std::int32_t channel) noexcept {
+  return lookup(nsb_names, channel);
+}
 
 std::string_view pc_system::titre() noexcept { return "Syst\xE8me PC"; }
 std::string_view pc_system::ctitre() noexcept { return "titre dll"; }

@@ -232,8 +232,8 @@ float read_real(const char* text) noexcept {
 
 // Ties to even, worked out on the magnitude so it does not depend on the
 // thread's rounding mode: the integer conversion truncates, which is the
-// floor of a non-negative value, and the fraction is exact. Ties to even is symmetric, so the sign goes back on
-// afterwards.
+// floor of a non-negative value, and the fraction is exact. Ties to even is symmetric, so the sign
+// goes back on afterwards.
 std::int32_t round_text_channel(float value) noexcept {
   constexpr std::int32_t invalid_channel = std::numeric_limits<std::int32_t>::min();
   const double magnitude = std::fabs(static_cast<double>(value));
@@ -277,7 +277,8 @@ char* write_small_real(std::uint32_t bits, char* out) noexcept {
   } else {
     const int shift = -exponent;
     whole = shift < 64 ? mantissa >> shift : 0;
-    const std::uint64_t fraction = shift < 24 ? mantissa & ((std::uint64_t{1} << shift) - 1) : mantissa;
+    const std::uint64_t fraction =
+        shift < 24 ? mantissa & ((std::uint64_t{1} << shift) - 1) : mantissa;
     // fraction * 10^10 stays below 2^58; past a shift of 58 it is below a
     // half and rounds to no decimal at all.
     if (shift <= 58) {

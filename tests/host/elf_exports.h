@@ -15,7 +15,8 @@ namespace systemepc::testing {
 // Defined global or weak functions and objects of the .dynsym section.
 inline std::set<std::string> elf_exports(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  const std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<char> image((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
   std::set<std::string> names;
   if (image.size() < sizeof(Elf64_Ehdr)) return names;
   Elf64_Ehdr header;
@@ -29,7 +30,8 @@ inline std::set<std::string> elf_exports(const std::string& path) {
       Elf64_Sym symbol;
       std::memcpy(&symbol, image.data() + section.sh_offset + i * sizeof symbol, sizeof symbol);
       const unsigned bind = ELF64_ST_BIND(symbol.st_info);
-      if (symbol.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE)) {
+      if (symbol.st_shndx == SHN_UNDEF ||
+          (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE)) {
         continue;
       }
       names.insert(strings + symbol.st_name);

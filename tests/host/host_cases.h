@@ -78,8 +78,10 @@ TEST_F(host, families_agree_on_inputs_outputs_and_read_back) {
   for_each_member(SEPC_FAMILIES(sad), [&](auto sad) {
     real += 0.1;
     EXPECT_EQ(bits_of(sad(1, real)), bits_of(real));
-    for_each_member(SEPC_FAMILIES(rsad), [&](auto rsad) { EXPECT_EQ(bits_of(rsad(7)), bits_of(real)); });
-    for_each_member(SEPC_FAMILIES(ead), [&](auto ead) { EXPECT_EQ(bits_of(ead(3)), bits_of(real)); });
+    for_each_member(SEPC_FAMILIES(rsad),
+                    [&](auto rsad) { EXPECT_EQ(bits_of(rsad(7)), bits_of(real)); });
+    for_each_member(SEPC_FAMILIES(ead),
+                    [&](auto ead) { EXPECT_EQ(bits_of(ead(3)), bits_of(real)); });
     EXPECT_EQ(sad(2, 3.5), 3.5);  // other channels store nothing
     EXPECT_EQ(SEPC(rsad)(0), real);
   });
@@ -99,10 +101,14 @@ TEST_F(host, families_agree_on_names) {
     const char *nea, *nead, *neb, *nsa, *nsad, *nsb;
   };
   const row rows[] = {
-      {0, "secondes dans min", "secondes dans min", "entr\xE9" "e bin. 0", "sortie analogique fictive",
-       "SB0 0..1", "\xE9jection CD1"},
-      {1, "millisecondes(d\xE9marrage)", "millisecondes (d\xE9marrage)", "entr\xE9" "e bin. 1", "",
-       "sortie analogique (fictive)", "autre sortie fictive"},
+      {0, "secondes dans min", "secondes dans min",
+       "entr\xE9"
+       "e bin. 0",
+       "sortie analogique fictive", "SB0 0..1", "\xE9jection CD1"},
+      {1, "millisecondes(d\xE9marrage)", "millisecondes (d\xE9marrage)",
+       "entr\xE9"
+       "e bin. 1",
+       "", "sortie analogique (fictive)", "autre sortie fictive"},
       {2, "secondes(1970)", "date.heure", "", "", "", ""},
       {3, "valeur de SA", "valeur de la SA", "", "", "", ""},
       {4, "", "", "", "", "", ""},
@@ -125,10 +131,14 @@ TEST_F(host, families_agree_on_names) {
     for_each_member(SEPC_FAMILIES(nsadouble), [&](auto f) { EXPECT_EQ(text(f(d)), r.nsad); });
     for_each_member(SEPC_FAMILIES(nebdouble), [&](auto f) { EXPECT_EQ(text(f(d)), r.neb); });
     for_each_member(SEPC_FAMILIES(nsbdouble), [&](auto f) { EXPECT_EQ(text(f(d)), r.nsb); });
-    for_each_member(SEPC_TEXT_FAMILIES(neadstr), [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nead); });
-    for_each_member(SEPC_TEXT_FAMILIES(nsadstr), [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nsad); });
-    for_each_member(SEPC_TEXT_FAMILIES(nebstr), [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.neb); });
-    for_each_member(SEPC_TEXT_FAMILIES(nsbstr), [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nsb); });
+    for_each_member(SEPC_TEXT_FAMILIES(neadstr),
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nead); });
+    for_each_member(SEPC_TEXT_FAMILIES(nsadstr),
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nsad); });
+    for_each_member(SEPC_TEXT_FAMILIES(nebstr),
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.neb); });
+    for_each_member(SEPC_TEXT_FAMILIES(nsbstr),
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nsb); });
   }
 }
 
@@ -230,7 +240,10 @@ TEST_F(host, text_forms_read_and_write_numbers) {
   });
   for_each_member(SEPC_TEXT_FAMILIES(nebstr), [](auto f) {
     for (const char* one : {"1", " 1", "+1", "$1", "%1", "1.7", "4294967297"}) {
-      EXPECT_EQ(text(f(one)), "entr\xE9" "e bin. 1") << one;
+      EXPECT_EQ(text(f(one)),
+                "entr\xE9"
+                "e bin. 1")
+          << one;
     }
   });
   EXPECT_EQ(text(SEPC(cneadstr)("+INFINITY")), "");
@@ -239,10 +252,13 @@ TEST_F(host, text_forms_read_and_write_numbers) {
 
 TEST_F(host, text_forms_take_any_text) {
   const std::string megabyte(1 << 20, '7');
-  const std::string high_bytes = "\xE9\xFF\x80" "12";
+  const std::string high_bytes =
+      "\xE9\xFF\x80"
+      "12";
   const std::string megabyte_copy = megabyte, high_bytes_copy = high_bytes;
   for_each_member(SEPC_TEXT_FAMILIES(ebstr), [&](auto f) {
-    for (const char* zero : {static_cast<const char*>(nullptr), "", "abc", "-", "$", high_bytes.c_str()}) {
+    for (const char* zero :
+         {static_cast<const char*>(nullptr), "", "abc", "-", "$", high_bytes.c_str()}) {
       EXPECT_EQ(text(f(zero)), "1.0000000000");  // no number: channel 0
     }
     EXPECT_EQ(text(f(megabyte.c_str())), "0.0000000000");
@@ -259,7 +275,8 @@ TEST_F(host, text_forms_take_any_text) {
     EXPECT_EQ(text(f("abc", high_bytes.c_str())), "0");
     EXPECT_EQ(text(f("9", megabyte.c_str())).empty(), false);
   });
-  for_each_member(SEPC_TEXT_FAMILIES(nsbstr), [&](auto f) { EXPECT_EQ(text(f(megabyte.c_str())), ""); });
+  for_each_member(SEPC_TEXT_FAMILIES(nsbstr),
+                  [&](auto f) { EXPECT_EQ(text(f(megabyte.c_str())), ""); });
   // The host's texts are only read.
   EXPECT_EQ(megabyte, megabyte_copy);
   EXPECT_EQ(high_bytes, high_bytes_copy);
@@ -294,7 +311,9 @@ TEST_F(host, a_result_string_may_come_back_as_an_argument) {
   const char* minus_three = SEPC(csbstr)("7", "-3");
   EXPECT_EQ(text(SEPC(csbstr)(minus_three, minus_three)), "-3");
   const char* one = SEPC(cebstr)("0");  // "1.0000000000"
-  EXPECT_EQ(text(SEPC(stdnebstr)(one)), "entr\xE9" "e bin. 1");
+  EXPECT_EQ(text(SEPC(stdnebstr)(one)),
+            "entr\xE9"
+            "e bin. 1");
   const char* value = SEPC(stdsadstr)("1", "0.25");
   EXPECT_EQ(text(SEPC(csadstr)("1", value)), "0.2500000000");
 }

@@ -56,7 +56,8 @@ TEST(linux_host, exports_exactly_the_listed_names) {
 
   loaded_library library;
   ASSERT_TRUE(library.loaded()) << dlerror();
-  for (const std::string& name : listed) EXPECT_NE(library.get<void>(name.c_str()), nullptr) << name;
+  for (const std::string& name : listed)
+    EXPECT_NE(library.get<void>(name.c_str()), nullptr) << name;
   for (const char* absent : {"sb", "eadstr", "sbstr", "rsadstr", "rsbstr", "nsbdstr"}) {
     EXPECT_EQ(library.get<void>(absent), nullptr) << absent;
   }
@@ -153,12 +154,12 @@ TEST_P(wall_clock_zones, channel_two_counts_the_local_fields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(zones, wall_clock_zones,
-                         ::testing::Values("UTC0",                           // universal time
-                                           "CET-1CEST,M3.5.0,M10.5.0/3",     // Europe, one hour
-                                           "IST-5:30",                       // half an hour
-                                           "NPT-5:45",                       // 45 minutes
-                                           "NST3:30NDT,M3.2.0,M11.1.0",      // west, half an hour
-                                           "AEST-10AEDT,M10.1.0,M4.1.0/3",   // southern summer
+                         ::testing::Values("UTC0",                          // universal time
+                                           "CET-1CEST,M3.5.0,M10.5.0/3",    // Europe, one hour
+                                           "IST-5:30",                      // half an hour
+                                           "NPT-5:45",                      // 45 minutes
+                                           "NST3:30NDT,M3.2.0,M11.1.0",     // west, half an hour
+                                           "AEST-10AEDT,M10.1.0,M4.1.0/3",  // southern summer
                                            "CHAST-12:45CHADT,M9.5.0/2:45,M4.1.0/3:45"));
 
 }  // namespace

@@ -39,7 +39,9 @@ class loaded_library {
     if (module_ != nullptr) FreeLibrary(module_);
     module_ = nullptr;
   }
-  void* get(const char* name) const { return reinterpret_cast<void*>(GetProcAddress(module_, name)); }
+  void* get(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(module_, name));
+  }
 
  private:
   HMODULE module_;
@@ -92,7 +94,8 @@ TEST(windows_host, imports_only_system_dlls) {
 TEST(windows_host, load_makes_a_private_heap_and_unload_releases_it) {
   // The system DLLs the library imports make heaps of their own while they
   // are loaded: keep them loaded, and count only the library's.
-  for (const char* dll : {"comctl32.dll", "ole32.dll", "winmm.dll", "user32.dll"}) LoadLibraryA(dll);
+  for (const char* dll : {"comctl32.dll", "ole32.dll", "winmm.dll", "user32.dll"})
+    LoadLibraryA(dll);
   loaded_library{}.unload();
   const DWORD before = GetProcessHeaps(0, nullptr);
   loaded_library library;
@@ -184,13 +187,23 @@ class notice_closer {
 std::size_t argument_words(interface::signature s) {
   using interface::signature;
   switch (s) {
-    case signature::text_void: return 0;
-    case signature::int_int: case signature::double_int: case signature::text_int:
-    case signature::text_text: return 1;
-    case signature::int_int_int: case signature::text_text_text: return 2;
-    case signature::double_double: case signature::text_double: return 2;
-    case signature::double_int_double: return 3;
-    case signature::double_double_double: return 4;
+    case signature::text_void:
+      return 0;
+    case signature::int_int:
+    case signature::double_int:
+    case signature::text_int:
+    case signature::text_text:
+      return 1;
+    case signature::int_int_int:
+    case signature::text_text_text:
+      return 2;
+    case signature::double_double:
+    case signature::text_double:
+      return 2;
+    case signature::double_int_double:
+      return 3;
+    case signature::double_double_double:
+      return 4;
   }
   return 0;
 }
@@ -217,20 +230,32 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
     std::vector<std::uint32_t> words;
     using interface::signature;
     switch (e.signature) {
-      case signature::int_int: case signature::double_int: case signature::text_int:
+      case signature::int_int:
+      case signature::double_int:
+      case signature::text_int:
         words = {9};
         break;
-      case signature::int_int_int: words = {9, 9}; break;
-      case signature::double_int_double: words = {9, real_words[0], real_words[1]}; break;
-      case signature::double_double: case signature::text_double:
+      case signature::int_int_int:
+        words = {9, 9};
+        break;
+      case signature::double_int_double:
+        words = {9, real_words[0], real_words[1]};
+        break;
+      case signature::double_double:
+      case signature::text_double:
         words = {real_words[0], real_words[1]};
         break;
       case signature::double_double_double:
         words = {real_words[0], real_words[1], real_words[0], real_words[1]};
         break;
-      case signature::text_text: words = {text_word}; break;
-      case signature::text_text_text: words = {text_word, text_word}; break;
-      case signature::text_void: break;
+      case signature::text_text:
+        words = {text_word};
+        break;
+      case signature::text_text_text:
+        words = {text_word, text_word};
+        break;
+      case signature::text_void:
+        break;
     }
     ASSERT_EQ(words.size(), argument_words(e.signature));
     void* function = library.get(std::string(e.name).c_str());

@@ -37,7 +37,9 @@ static_assert(std::is_trivially_destructible_v<windows_notice>);
 [[maybe_unused]] constinit windows_notice constant_notice;
 
 constexpr std::string_view notice_title = "Message envoy\xE9 par calibration";
-constexpr std::string_view notice_text = "(cet exemple n'a aucune action r\xE9" "elle)";
+constexpr std::string_view notice_text =
+    "(cet exemple n'a aucune action r\xE9"
+    "elle)";
 constexpr auto box_wait = 20s;
 constexpr char window_class[] = "systemepc_notice_test";
 constexpr char helper_switch[] = "--foreground-window";
@@ -133,8 +135,9 @@ void register_window_class() {
 // it hides a captioned window, and there is none here.
 HWND make_window(bool visible, int slot) {
   register_window_class();
-  const HWND window = CreateWindowExA(0, window_class, "fen\xEAtre", WS_POPUP | WS_BORDER, 40 + 220 * slot, 40,
-                                      200, 120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const HWND window =
+      CreateWindowExA(0, window_class, "fen\xEAtre", WS_POPUP | WS_BORDER, 40 + 220 * slot, 40, 200,
+                      120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window != nullptr && visible) ShowWindow(window, SW_SHOWNOACTIVATE);
   return window;
 }
@@ -162,8 +165,10 @@ box_view look_at(HWND box, const std::vector<HWND>& watched) {
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
   view.text = text;
   view.owner = GetWindow(box, GW_OWNER);
-  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (class_of(child) == "Button" && IsWindowVisible(child)) view.buttons.push_back(GetDlgCtrlID(child));
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (class_of(child) == "Button" && IsWindowVisible(child))
+      view.buttons.push_back(GetDlgCtrlID(child));
   }
   for (const HWND window : watched) view.enabled.push_back(IsWindowEnabled(window) != FALSE);
   return view;
@@ -229,7 +234,8 @@ void* patch_import(HMODULE module, const char* dll, const char* function, void* 
   auto* const base = reinterpret_cast<unsigned char*>(module);
   const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (imports.VirtualAddress == 0) return nullptr;
   for (auto* from = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        from->Name != 0; ++from) {
@@ -239,7 +245,8 @@ void* patch_import(HMODULE module, const char* dll, const char* function, void* 
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + from->FirstThunk);
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const auto* named = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      const auto* named =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
       if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) != 0) continue;
       DWORD protection = 0;
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
@@ -275,7 +282,8 @@ int WINAPI recording_message_box(HWND owner, LPCSTR text, LPCSTR title, UINT typ
   call.text = text != nullptr ? text : "";
   call.title = title != nullptr ? title : "";
   call.type = type;
-  for (const HWND window : watched_at_call) call.enabled.push_back(IsWindowEnabled(window) != FALSE);
+  for (const HWND window : watched_at_call)
+    call.enabled.push_back(IsWindowEnabled(window) != FALSE);
   message_box_calls.push_back(std::move(call));
   return real_message_box(owner, text, title, type);
 }
@@ -289,7 +297,10 @@ struct calibration_case {
 };
 
 void PrintTo(const calibration_case& which, std::ostream* out) {
-  *out << which.entry << "(" << (which.argument == nullptr ? "null" : std::to_string(std::strlen(which.argument)) + " bytes") << ")";
+  *out << which.entry << "("
+       << (which.argument == nullptr ? "null"
+                                     : std::to_string(std::strlen(which.argument)) + " bytes")
+       << ")";
 }
 
 const std::string& long_argument() {
@@ -323,7 +334,8 @@ class calibration_host : public ::testing::Test {
   static void TearDownTestSuite() {
     if (library_ == nullptr) return;
     if (real_message_box != nullptr) {
-      patch_import(library_, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(real_message_box));
+      patch_import(library_, "user32.dll", "MessageBoxA",
+                   reinterpret_cast<void*>(real_message_box));
     }
     FreeLibrary(library_);
     library_ = nullptr;
@@ -426,7 +438,8 @@ HMODULE calibration_host::library_ = nullptr;
 class calibration_entry : public calibration_host,
                           public ::testing::WithParamInterface<calibration_case> {};
 
-TEST_P(calibration_entry, shows_the_notice_owned_by_the_foreground_window_with_the_others_disabled) {
+TEST_P(calibration_entry,
+       shows_the_notice_owned_by_the_foreground_window_with_the_others_disabled) {
   const host_windows windows = make_host_windows(true);
   ASSERT_EQ(GetForegroundWindow(), windows.foreground);
 
@@ -436,7 +449,8 @@ TEST_P(calibration_entry, shows_the_notice_owned_by_the_foreground_window_with_t
   expect_notice(box, windows.foreground);
   // visible_a, visible_b, hidden, pre_disabled, foreground
   if (!message_box_calls.empty()) {
-    EXPECT_EQ(message_box_calls.front().enabled, (std::vector<bool>{false, false, true, false, true}));
+    EXPECT_EQ(message_box_calls.front().enabled,
+              (std::vector<bool>{false, false, true, false, true}));
   }
   if (box.found) {
     // The box keeps its owner, the foreground window, from input itself.
@@ -473,11 +487,13 @@ TEST_F(calibration_host, notice_has_no_owner_when_no_window_is_in_the_foreground
   DestroyWindow(last);
   made_.clear();
   pump_until([] { return GetForegroundWindow() == nullptr; }, 2s);
-  if (GetForegroundWindow() != nullptr) GTEST_SKIP() << "a foreground window remains after the last one went";
+  if (GetForegroundWindow() != nullptr)
+    GTEST_SKIP() << "a foreground window remains after the last one went";
   const HWND hidden = window(false, 1);
 
   const char* answer = nullptr;
-  const box_view box = calibrate({"calibration", convention::std_family, nullptr}, {hidden}, &answer);
+  const box_view box =
+      calibrate({"calibration", convention::std_family, nullptr}, {hidden}, &answer);
 
   expect_notice(box, nullptr);
   EXPECT_TRUE(enable_events(hidden).empty());
@@ -487,8 +503,9 @@ TEST_F(calibration_host, notice_has_no_owner_when_no_window_is_in_the_foreground
 // A window of this program started again as a second process, kept in the
 // foreground until it is closed (or for 30 s at most).
 int run_foreground_window() {
-  const HWND window = CreateWindowExA(0, "STATIC", "premier plan", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 400,
-                                      200, 120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const HWND window =
+      CreateWindowExA(0, "STATIC", "premier plan", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 400, 200,
+                      120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (window == nullptr) return 2;
   SetForegroundWindow(window);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -506,15 +523,17 @@ class foreground_process {
     std::string command = std::string("\"") + path + "\" " + helper_switch;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    started_ = CreateProcessA(path, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &process_) != FALSE;
+    started_ = CreateProcessA(path, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process_) != FALSE;
   }
   foreground_process(const foreground_process&) = delete;
   foreground_process& operator=(const foreground_process&) = delete;
   ~foreground_process() {
     if (!started_) return;
-    for (const HWND window : windows_of_process(process_.dwProcessId)) PostMessageA(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+    for (const HWND window : windows_of_process(process_.dwProcessId))
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0)
+      TerminateProcess(process_.hProcess, 1);
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
   }
@@ -544,7 +563,8 @@ TEST_F(calibration_host, notice_has_no_owner_when_the_foreground_window_is_anoth
   clear_enable_log();
 
   const char* answer = nullptr;
-  const box_view box = calibrate({"calibration", convention::std_family, "x"}, {visible_a, visible_b}, &answer);
+  const box_view box =
+      calibrate({"calibration", convention::std_family, "x"}, {visible_a, visible_b}, &answer);
 
   expect_notice(box, nullptr);
   EXPECT_EQ(box.enabled, (std::vector<bool>{false, false}));
@@ -563,7 +583,8 @@ class private_memory : public ::testing::Test {
 
   static std::vector<std::pair<std::uint32_t, void*>> entries(const disabled_window_list& list) {
     std::vector<std::pair<std::uint32_t, void*>> seen;
-    list.for_each([&seen](std::uint32_t thread, void* window) { seen.emplace_back(thread, window); });
+    list.for_each(
+        [&seen](std::uint32_t thread, void* window) { seen.emplace_back(thread, window); });
     return seen;
   }
 };

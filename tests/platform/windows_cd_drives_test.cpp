@@ -143,8 +143,8 @@ void tray_action(windows_cd_drives& drives, bool open) {
 TEST_F(windows_drives, worked_example_of_d_and_e) {
   fake.roots = roots_of("CDEZ");
   fake.cd_roots = {"D:\\", "E:\\"};
-  const log scan = {"drive strings 200", "close all", "open C:\\", "open D:\\", "time D:",
-                    "open E:\\", "time E:", "open Z:\\"};
+  const log scan = {"drive strings 200", "close all", "open C:\\", "open D:\\",
+                    "time D:",           "open E:\\", "time E:",   "open Z:\\"};
   log expected = scan;
   expected.push_back("door open D:");
   expected.insert(expected.end(), scan.begin(), scan.end());
@@ -160,18 +160,17 @@ TEST_F(windows_drives, a_first_drive_that_refuses_leaves_the_next_one_first) {
   fake.roots = roots_of("CDEF");
   fake.cd_roots = {"E:\\", "F:\\"};  // D: holds no disc drive, or refuses
   EXPECT_EQ(calls_of([&] { tray_action(drives, true); }),
-            (log{"drive strings 200", "close all", "open C:\\", "open D:\\", "open E:\\",
-                 "time E:", "open F:\\", "time F:", "door open E:", "drive strings 200",
-                 "close all", "open C:\\", "open D:\\", "open E:\\", "time E:",
-                 "open F:\\", "time F:"}));
+            (log{"drive strings 200", "close all", "open C:\\", "open D:\\", "open E:\\", "time E:",
+                 "open F:\\", "time F:", "door open E:", "drive strings 200", "close all",
+                 "open C:\\", "open D:\\", "open E:\\", "time E:", "open F:\\", "time F:"}));
 }
 
 TEST_F(windows_drives, with_no_drive_the_door_goes_to_the_last_device_known) {
   EXPECT_EQ(door_target(), "door open 0") << "before any drive ever opened";
   fake.roots = roots_of("C");
   EXPECT_EQ(calls_of([&] { tray_action(drives, true); }),
-            (log{"drive strings 200", "close all", "open C:\\", "door open 0",
-                 "drive strings 200", "close all", "open C:\\"}));
+            (log{"drive strings 200", "close all", "open C:\\", "door open 0", "drive strings 200",
+                 "close all", "open C:\\"}));
 
   fake.roots = roots_of("CD");
   fake.cd_roots = {"D:\\"};

@@ -42,8 +42,8 @@ inline result call(const bound_entry_point& e, const arguments& a) {
     case signature::int_int:
       return {nullptr, static_cast<double>(reinterpret_cast<int (*)(int)>(f)(a.first_int))};
     case signature::int_int_int:
-      return {nullptr,
-              static_cast<double>(reinterpret_cast<int (*)(int, int)>(f)(a.first_int, a.second_int))};
+      return {nullptr, static_cast<double>(
+                           reinterpret_cast<int (*)(int, int)>(f)(a.first_int, a.second_int))};
     case signature::double_int:
       return {nullptr, reinterpret_cast<double (*)(int)>(f)(a.first_int)};
     case signature::double_int_double:
@@ -63,7 +63,7 @@ inline result call(const bound_entry_point& e, const arguments& a) {
       return {reinterpret_cast<const char* (*)(const char*)>(f)(a.first_text), 0.0};
     case signature::text_text_text:
       return {reinterpret_cast<const char* (*)(const char*, const char*)>(f)(a.first_text,
-                                                                              a.second_text),
+                                                                             a.second_text),
               0.0};
   }
   return {};

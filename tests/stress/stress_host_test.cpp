@@ -65,11 +65,46 @@ class captured_output {
 class argument_source {
  public:
   explicit argument_source(std::uint64_t seed) : random_(seed) {
-    for (const char* t : {"", "0", "1", "2", "3", "7", "8", "-1", "0.5", "2.5", "-0.5", "1.49999999",
-                          "$FF", "$ffffffff", "%101", "-$10", "  -17", "\t+8x", "\n3", "4294967297",
-                          "-2147483649", "18446744073709551616", "1e39", "-1e39", "1e-50", "-0",
-                          "NaN", "nan", "+Infinity", "-INFINITY", "inf", "0x1p4", "12,5", ".", "-",
-                          "--5", "\xE9\xE8", "abc", "3.4028235e38", "2147483583"}) {
+    for (const char* t : {"",
+                          "0",
+                          "1",
+                          "2",
+                          "3",
+                          "7",
+                          "8",
+                          "-1",
+                          "0.5",
+                          "2.5",
+                          "-0.5",
+                          "1.49999999",
+                          "$FF",
+                          "$ffffffff",
+                          "%101",
+                          "-$10",
+                          "  -17",
+                          "\t+8x",
+                          "\n3",
+                          "4294967297",
+                          "-2147483649",
+                          "18446744073709551616",
+                          "1e39",
+                          "-1e39",
+                          "1e-50",
+                          "-0",
+                          "NaN",
+                          "nan",
+                          "+Infinity",
+                          "-INFINITY",
+                          "inf",
+                          "0x1p4",
+                          "12,5",
+                          ".",
+                          "-",
+                          "--5",
+                          "\xE9\xE8",
+                          "abc",
+                          "3.4028235e38",
+                          "2147483583"}) {
       texts_.emplace_back(t);
     }
     std::uniform_int_distribution<int> length(0, 40), byte(1, 255);
@@ -102,8 +137,14 @@ class argument_source {
                                      -std::numeric_limits<double>::quiet_NaN(),
                                      std::numeric_limits<double>::infinity(),
                                      -std::numeric_limits<double>::infinity(),
-                                     -0.0, 1e300, -1e300, 5e-324, 2147483647.0, 2147483648.0,
-                                     0.49999999, -2147483648.5};
+                                     -0.0,
+                                     1e300,
+                                     -1e300,
+                                     5e-324,
+                                     2147483647.0,
+                                     2147483648.0,
+                                     0.49999999,
+                                     -2147483648.5};
       return extremes[pick(12)];
     }
     std::uint64_t bits = random_();
@@ -178,8 +219,8 @@ findings run_calls(std::uint64_t seed) {
   argument_source source(seed);
   const char* previous = nullptr;
   auto one_call = [&](const bound_entry_point& e) {
-    arguments a{source.any_int(), source.any_int(), source.any_double(), source.any_double(),
-                source.any_text(previous), source.any_text(previous)};
+    arguments a{source.any_int(),    source.any_int(),          source.any_double(),
+                source.any_double(), source.any_text(previous), source.any_text(previous)};
     const bool text = returns_text(*e.description);
     const result r = call(e, a);
     check_result(r, text, f);
@@ -192,7 +233,8 @@ findings run_calls(std::uint64_t seed) {
     for (const bound_entry_point& e : library.entry_points()) one_call(e);
   }
   const std::size_t per_checkpoint = total_calls / checkpoints;
-  for (std::size_t i = 0; i < per_checkpoint; ++i) one_call(library.entry_points()[draw[source.pick(draw.size())]]);
+  for (std::size_t i = 0; i < per_checkpoint; ++i)
+    one_call(library.entry_points()[draw[source.pick(draw.size())]]);
   settle(library);
   f.heap_after_warm_up = f.heap_highest = heap_in_use();
   f.resident_after_warm_up = f.resident_highest = resident_bytes();
@@ -236,7 +278,8 @@ TEST(stress, a_million_random_calls_keep_memory_flat_and_print_nothing) {
   EXPECT_LE(f.heap_at_end, f.heap_after_warm_up + 1024u);
   if (!under_address_sanitizer) {
     EXPECT_LE(f.resident_highest - f.resident_after_warm_up, 2u << 20)
-        << "resident after warm-up " << f.resident_after_warm_up << ", highest " << f.resident_highest;
+        << "resident after warm-up " << f.resident_after_warm_up << ", highest "
+        << f.resident_highest;
   }
   std::printf("%zu calls; heap in use %zu -> highest %zu; resident %zu -> highest %zu\n", f.calls,
               f.heap_after_warm_up, f.heap_highest, f.resident_after_warm_up, f.resident_highest);

@@ -18,11 +18,18 @@ struct name_table {
 
 // Windows-1252: \xE9 is é.
 const name_table tables[] = {
-    {"nea", &pc_system::nea,
+    {"nea",
+     &pc_system::nea,
      {"secondes dans min", "millisecondes(d\xE9marrage)", "secondes(1970)", "valeur de SA"}},
-    {"nead", &pc_system::nead,
+    {"nead",
+     &pc_system::nead,
      {"secondes dans min", "millisecondes (d\xE9marrage)", "date.heure", "valeur de la SA"}},
-    {"neb", &pc_system::neb, {"entr\xE9" "e bin. 0", "entr\xE9" "e bin. 1"}},
+    {"neb",
+     &pc_system::neb,
+     {"entr\xE9"
+      "e bin. 0",
+      "entr\xE9"
+      "e bin. 1"}},
     {"nsa", &pc_system::nsa, {"sortie analogique fictive"}},
     {"nsad", &pc_system::nsad, {"SB0 0..1", "sortie analogique (fictive)"}},
     {"nsb", &pc_system::nsb, {"\xE9jection CD1", "autre sortie fictive"}},
@@ -56,7 +63,9 @@ TEST(names, calibration_shows_the_notice_once_and_answers_rien) {
   EXPECT_EQ(f.system.calibration(), "rien");
   ASSERT_EQ(f.notice.shown.size(), 1u);
   EXPECT_EQ(f.notice.shown[0].title, "Message envoy\xE9 par calibration");
-  EXPECT_EQ(f.notice.shown[0].text, "(cet exemple n'a aucune action r\xE9" "elle)");
+  EXPECT_EQ(f.notice.shown[0].text,
+            "(cet exemple n'a aucune action r\xE9"
+            "elle)");
   EXPECT_TRUE(f.cd_drives.calls.empty());
 }
 

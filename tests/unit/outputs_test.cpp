@@ -54,7 +54,8 @@ TEST_F(outputs, sad_channel_one_stores_the_double_bit_for_bit) {
 TEST_F(outputs, sad_on_other_channels_changes_nothing) {
   system.sa(0, 9);
   system.sad(1, 1.25);
-  for (const std::int32_t channel : {2, -1, INT_MAX, INT_MIN}) EXPECT_EQ(system.sad(channel, 3.5), 3.5);
+  for (const std::int32_t channel : {2, -1, INT_MAX, INT_MIN})
+    EXPECT_EQ(system.sad(channel, 3.5), 3.5);
   EXPECT_EQ(system.rsa(0), 9);
   EXPECT_EQ(system.rsad(0), 1.25);
   EXPECT_TRUE(cd_drives.calls.empty());
@@ -71,8 +72,7 @@ TEST_F(outputs, sad_channel_zero_moves_the_tray_and_returns_its_argument) {
       {0.4, tray_close},  // rounds to 0
       {-0.5, tray_open},  // rounds to -1
       {1e10, tray_open},  // out of range: -2147483648
-      {nan, tray_open},
-      {0.0, tray_close},
+      {nan, tray_open},  {0.0, tray_close},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.value);
@@ -89,9 +89,8 @@ TEST_F(outputs, binary_output_set_sequence_per_channel) {
     const calls& expected;
   };
   const row rows[] = {
-      {0, 1, tray_open},       {0, 5, tray_open},       {0, -1, tray_open},
-      {0, 0, tray_close},      {1, 1, rebuild_only},    {-4, 0, rebuild_only},
-      {INT_MIN, 1, rebuild_only},
+      {0, 1, tray_open},    {0, 5, tray_open},     {0, -1, tray_open},         {0, 0, tray_close},
+      {1, 1, rebuild_only}, {-4, 0, rebuild_only}, {INT_MIN, 1, rebuild_only},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.channel << ", " << r.value);
@@ -113,13 +112,16 @@ TEST_F(outputs, readback_table_is_read_not_written) {
   for (std::int32_t channel = 0; channel < 9; ++channel) readback_table[channel] = 100 + channel;
   system.binary_output_set(0, 1);
   system.binary_output_set(3, 4);
-  for (std::int32_t channel = 0; channel < 9; ++channel) EXPECT_EQ(system.rsb(channel), 100 + channel);
-  for (std::int32_t channel = 0; channel < 9; ++channel) EXPECT_EQ(readback_table[channel], 100 + channel);
+  for (std::int32_t channel = 0; channel < 9; ++channel)
+    EXPECT_EQ(system.rsb(channel), 100 + channel);
+  for (std::int32_t channel = 0; channel < 9; ++channel)
+    EXPECT_EQ(readback_table[channel], 100 + channel);
 }
 
 TEST_F(outputs, readback_outside_the_table_reads_zero) {
   for (std::int32_t channel = 0; channel < 9; ++channel) readback_table[channel] = -1;
-  for (const std::int32_t channel : {-1, 9, 10, INT_MAX, INT_MIN}) EXPECT_EQ(system.rsb(channel), 0);
+  for (const std::int32_t channel : {-1, 9, 10, INT_MAX, INT_MIN})
+    EXPECT_EQ(system.rsb(channel), 0);
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ TEST(round_channel, halves_away_from_zero_after_narrowing) {
       {16777217.0, 16777216},
       {8388607.5, 8388608},  // the last float with a half
       {-8388607.5, -8388608},
-      {2147483520.0, 2147483520},     // the largest float below 2^31
-      {2147483647.0, INT32_MIN},      // narrows to 2^31
-      {-2147483648.0, INT32_MIN},     // exactly the smallest int
-      {-2147483904.0, INT32_MIN},     // the next float down: out of range
+      {2147483520.0, 2147483520},  // the largest float below 2^31
+      {2147483647.0, INT32_MIN},   // narrows to 2^31
+      {-2147483648.0, INT32_MIN},  // exactly the smallest int
+      {-2147483904.0, INT32_MIN},  // the next float down: out of range
       {1e10, INT32_MIN},
       {-1e10, INT32_MIN},
       {1e300, INT32_MIN},  // too large for a float: an infinity

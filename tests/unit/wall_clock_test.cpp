@@ -52,7 +52,8 @@ TEST(wall_clock, seconds_field) {
   struct row {
     std::int32_t count, field;
   };
-  const row rows[] = {{0, 0}, {59, 59}, {60, 0}, {1719837296, 56}, {INT32_MAX, 7}, {-1, 0}, {INT32_MIN, 0}};
+  const row rows[] = {{0, 0},         {59, 59}, {60, 0},       {1719837296, 56},
+                      {INT32_MAX, 7}, {-1, 0},  {INT32_MIN, 0}};
   for (const row& r : rows) EXPECT_EQ(seconds_field(r.count), r.field) << r.count;
 }
 

@@ -107,7 +107,8 @@ class checker {
   }
 
   // Calls both sides up to three times, until they agree.
-  void agree(std::string_view name, const arguments& args, std::string_view other, const arguments& other_args,
+  void agree(std::string_view name, const arguments& args, std::string_view other,
+             const arguments& other_args,
              const std::function<copied_result(copied_result)>& expected_from = nullptr) {
     const std::string what = describe(name, args) + " against " + describe(other, other_args);
     if (!need({name, other}, what)) return;
@@ -152,7 +153,8 @@ class checker {
 };
 
 bool reads_clock(std::string_view operation) {
-  return operation == "ea" || operation == "ead" || operation == "eadouble" || operation == "eadstr";
+  return operation == "ea" || operation == "ead" || operation == "eadouble" ||
+         operation == "eadstr";
 }
 
 // Arguments on which an operation's value does not move between two calls
@@ -166,22 +168,30 @@ std::vector<arguments> steady_arguments(const entry_point& e) {
       if (reads_clock(op)) return {{0}, {2}, {3}, {4}, {-1}, {int_min}, {int_max}};
       if (op == "rsb") return {{0}, {1}, {8}};
       return {{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}};
-    case signature::int_int_int: return {{1, 5}, {2, -3}, {-1, int_min}, {int_max, 7}};
-    case signature::double_int_double: return {{1, 0.1}, {2, 3.5}, {-1, -2.0}, {1, nan}, {1, 0.25}};
+    case signature::int_int_int:
+      return {{1, 5}, {2, -3}, {-1, int_min}, {int_max, 7}};
+    case signature::double_int_double:
+      return {{1, 0.1}, {2, 3.5}, {-1, -2.0}, {1, nan}, {1, 0.25}};
     case signature::double_double:
       if (reads_clock(op)) return {{0.0}, {2.0}, {3.0}, {2.5}, {-0.5}, {4.0}, {nan}, {1e10}};
       if (op == "rsbdouble") return {{0.0}, {1.0}, {8.0}, {7.5}};
       return {{0.0}, {0.5}, {1.0}, {2.5}, {-0.5}, {3.0}, {4.4}, {nan}, {inf}};
     case signature::double_double_double:
       return {{1.0, 0.1}, {2.0, 3.5}, {1.4, 2.5}, {-1.0, nan}, {0.6, -7.0}};
-    case signature::text_void: return {{}};
-    case signature::text_int: return {{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}};
-    case signature::text_double: return {{0.0}, {1.0}, {2.0}, {2.5}, {-0.5}, {nan}, {inf}};
+    case signature::text_void:
+      return {{}};
+    case signature::text_int:
+      return {{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}};
+    case signature::text_double:
+      return {{0.0}, {1.0}, {2.0}, {2.5}, {-0.5}, {nan}, {inf}};
     case signature::text_text:
-      if (reads_clock(op)) return {{"0"}, {"2"}, {"3"}, {"2.5"}, {"-0.5"}, {"4"}, {"NaN"}, {"abc"}, {nullptr}};
-      return {{"0"}, {"1"}, {"2"}, {"3"}, {"0.9"}, {"2.5"}, {"-0.5"}, {"$1"}, {"%1"}, {" 1"}, {"abc"}, {""}, {nullptr}};
+      if (reads_clock(op))
+        return {{"0"}, {"2"}, {"3"}, {"2.5"}, {"-0.5"}, {"4"}, {"NaN"}, {"abc"}, {nullptr}};
+      return {{"0"},  {"1"},  {"2"},  {"3"},   {"0.9"}, {"2.5"},  {"-0.5"},
+              {"$1"}, {"%1"}, {" 1"}, {"abc"}, {""},    {nullptr}};
     case signature::text_text_text:
-      return {{"1", "0.1"}, {"2", "-3"}, {"1", "$FF"}, {"-1", "abc"}, {"1", nullptr}, {"7", "1e39"}};
+      return {{"1", "0.1"},  {"2", "-3"},    {"1", "$FF"},
+              {"-1", "abc"}, {"1", nullptr}, {"7", "1e39"}};
   }
   return {};
 }
@@ -190,27 +200,33 @@ std::vector<arguments> steady_arguments(const entry_point& e) {
 std::vector<arguments> null_test_arguments(const entry_point& e) {
   std::vector<arguments> all;
   switch (e.signature) {
-    case signature::text_void: all.push_back({}); break;
+    case signature::text_void:
+      all.push_back({});
+      break;
     case signature::text_int:
       for (int c : {int_min, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 63, 64, int_max}) all.push_back({c});
       break;
     case signature::text_double:
-      for (double c : {-1.0, 0.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 9.0, -0.5, nan, inf, -inf, 1e10}) all.push_back({c});
+      for (double c : {-1.0, 0.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 9.0, -0.5, nan, inf, -inf, 1e10})
+        all.push_back({c});
       break;
     case signature::text_text:
-      for (const char* c : {static_cast<const char*>(nullptr), "", "0", "1", "2", "3", "4", "5", "9", "-1", "2.5",
-                            "abc", "NaN", "+Infinity", "$FF", "%1", "2147483648"}) {
+      for (const char* c :
+           {static_cast<const char*>(nullptr), "", "0", "1", "2", "3", "4", "5", "9", "-1", "2.5",
+            "abc", "NaN", "+Infinity", "$FF", "%1", "2147483648"}) {
         all.push_back({c});
       }
       break;
     case signature::text_text_text:
       for (const char* c : {"1", "2", "-1", "9"}) {
-        for (const char* v : {static_cast<const char*>(nullptr), "", "0", "1", "-3", "0.1", "abc", "NaN"}) {
+        for (const char* v :
+             {static_cast<const char*>(nullptr), "", "0", "1", "-3", "0.1", "abc", "NaN"}) {
           all.push_back({c, v});
         }
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return all;
 }
@@ -244,7 +260,9 @@ void check_undecorated(checker& c) {
 void check_not_null(checker& c) {
   c.begin("not_null");
   for (const entry_point& e : interface::entry_points) {
-    if (interface::result_kind(e.signature) != interface::kind::text || e.operation == "calibration") continue;
+    if (interface::result_kind(e.signature) != interface::kind::text ||
+        e.operation == "calibration")
+      continue;
     if (!c.need({e.name}, std::string(e.name))) continue;
     std::string nulls;
     for (const arguments& args : null_test_arguments(e)) {
@@ -258,7 +276,8 @@ void check_enumerable(checker& c) {
   c.begin("enumerable");
   for (const char* op : {"nea", "nead", "neb", "nsa", "nsad", "nsb"}) {
     if (!c.need({op}, op)) continue;
-    std::string problem = std::string(op) + ": no empty name within " + std::to_string(name_cap) + " channels";
+    std::string problem =
+        std::string(op) + ": no empty name within " + std::to_string(name_cap) + " channels";
     for (int channel = 0; channel < name_cap; ++channel) {
       const copied_result name = c.run(op, {channel});
       if (!name.text) {
@@ -284,7 +303,8 @@ void check_twins(checker& c) {
       if (e.family != family::c) continue;  // compared from the c side
       twin = interface::find(family::std_, e.operation);
     }
-    if (!c.need({e.name, twin->name}, std::string(e.name) + " against " + std::string(twin->name))) continue;
+    if (!c.need({e.name, twin->name}, std::string(e.name) + " against " + std::string(twin->name)))
+      continue;
     for (const arguments& args : steady_arguments(e)) c.agree(e.name, args, twin->name, args);
   }
 }
@@ -293,7 +313,8 @@ void check_twins(checker& c) {
 // from zero; NaN, infinities and values outside int give the smallest int.
 int rounded(double x) {
   const float f = static_cast<float>(x);
-  const double r = f > 0 ? std::floor(static_cast<double>(f) + 0.5) : std::ceil(static_cast<double>(f) - 0.5);
+  const double r =
+      f > 0 ? std::floor(static_cast<double>(f) + 0.5) : std::ceil(static_cast<double>(f) - 0.5);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return int_min;
   return static_cast<int>(r);
 }
@@ -311,18 +332,23 @@ void check_double_forms(checker& c) {
     const char* core;  // the integer or real form; the value of sb is rounded too
   };
   const form_case cases[] = {
-      {"eadouble", {3.0}, "ead"},        {"eadouble", {2.5}, "ead"},   {"eadouble", {3.49}, "ead"},
-      {"eadouble", {-0.5}, "ead"},       {"eadouble", {4.5}, "ead"},   {"eadouble", {nan}, "ead"},
-      {"eadouble", {2147483647.0}, "ead"}, {"eadouble", {0.0}, "ead"}, {"eadouble", {2.0}, "ead"},
-      {"ebdouble", {0.5}, "eb"},         {"ebdouble", {0.4}, "eb"},    {"ebdouble", {-0.5}, "eb"},
-      {"ebdouble", {0.49999999}, "eb"},  {"ebdouble", {nan}, "eb"},    {"ebdouble", {-0.0}, "eb"},
-      {"sadouble", {1.0, 0.1}, "sad"},   {"sadouble", {1.5, 0.25}, "sad"}, {"sadouble", {0.6, -3.0}, "sad"},
-      {"sbdouble", {1.0, 2.5}, "stdsb"}, {"sbdouble", {1.4, -0.5}, "stdsb"}, {"sbdouble", {2.0, 1e10}, "stdsb"},
-      {"sbdouble", {-0.6, 0.49999999}, "stdsb"},
-      {"rsadouble", {1.0}, "rsad"},      {"rsbdouble", {0.5}, "rsb"},  {"rsbdouble", {8.4}, "rsb"},
-      {"neadouble", {2.0}, "nead"},      {"neadouble", {0.5}, "nead"}, {"neadouble", {3.5}, "nead"},
-      {"nebdouble", {0.5}, "neb"},       {"nebdouble", {nan}, "neb"},  {"nsadouble", {1.0}, "nsad"},
-      {"nsadouble", {0.5}, "nsad"},      {"nsbdouble", {1.49999}, "nsb"}, {"nsbdouble", {-0.5}, "nsb"},
+      {"eadouble", {3.0}, "ead"},          {"eadouble", {2.5}, "ead"},
+      {"eadouble", {3.49}, "ead"},         {"eadouble", {-0.5}, "ead"},
+      {"eadouble", {4.5}, "ead"},          {"eadouble", {nan}, "ead"},
+      {"eadouble", {2147483647.0}, "ead"}, {"eadouble", {0.0}, "ead"},
+      {"eadouble", {2.0}, "ead"},          {"ebdouble", {0.5}, "eb"},
+      {"ebdouble", {0.4}, "eb"},           {"ebdouble", {-0.5}, "eb"},
+      {"ebdouble", {0.49999999}, "eb"},    {"ebdouble", {nan}, "eb"},
+      {"ebdouble", {-0.0}, "eb"},          {"sadouble", {1.0, 0.1}, "sad"},
+      {"sadouble", {1.5, 0.25}, "sad"},    {"sadouble", {0.6, -3.0}, "sad"},
+      {"sbdouble", {1.0, 2.5}, "stdsb"},   {"sbdouble", {1.4, -0.5}, "stdsb"},
+      {"sbdouble", {2.0, 1e10}, "stdsb"},  {"sbdouble", {-0.6, 0.49999999}, "stdsb"},
+      {"rsadouble", {1.0}, "rsad"},        {"rsbdouble", {0.5}, "rsb"},
+      {"rsbdouble", {8.4}, "rsb"},         {"neadouble", {2.0}, "nead"},
+      {"neadouble", {0.5}, "nead"},        {"neadouble", {3.5}, "nead"},
+      {"nebdouble", {0.5}, "neb"},         {"nebdouble", {nan}, "neb"},
+      {"nsadouble", {1.0}, "nsad"},        {"nsadouble", {0.5}, "nsad"},
+      {"nsbdouble", {1.49999}, "nsb"},     {"nsbdouble", {-0.5}, "nsb"},
   };
   for (const form_case& k : cases) {
     arguments form_args(k.args.begin(), k.args.end());
@@ -400,13 +426,20 @@ void check_result_text(checker& c) {
     const char* name;
     arguments args;
   };
-  const call texts[] = {{"nea", {0}},         {"cnead", {1}},          {"stdneb", {0}},
-                        {"cebstr", {"0"}},    {"stdneadstr", {"2"}},   {"nsbdouble", {1.0}},
-                        {"titre", {}},        {"cdetail", {}},         {"csbstr", {"7", "-3"}}};
-  const call numbers[] = {{"ea", {3}},         {"ead", {4}},          {"eb", {0}},
-                          {"rsa", {0}},        {"rsad", {0}},         {"eadouble", {3.0}},
-                          {"cebdouble", {0.0}}, {"stdrsb", {1}},      {"sa", {2, 11}},
-                          {"sad", {2, 1.5}},   {"csbdouble", {1.0, 0.0}}};
+  const call texts[] = {{"nea", {0}},      {"cnead", {1}},        {"stdneb", {0}},
+                        {"cebstr", {"0"}}, {"stdneadstr", {"2"}}, {"nsbdouble", {1.0}},
+                        {"titre", {}},     {"cdetail", {}},       {"csbstr", {"7", "-3"}}};
+  const call numbers[] = {{"ea", {3}},
+                          {"ead", {4}},
+                          {"eb", {0}},
+                          {"rsa", {0}},
+                          {"rsad", {0}},
+                          {"eadouble", {3.0}},
+                          {"cebdouble", {0.0}},
+                          {"stdrsb", {1}},
+                          {"sa", {2, 11}},
+                          {"sad", {2, 1.5}},
+                          {"csbdouble", {1.0, 0.0}}};
   for (const call& t : texts) {
     const std::string what = describe(t.name, t.args) + " across number calls";
     if (!c.need({t.name}, what)) continue;

@@ -148,17 +148,28 @@ struct parameter_list {
 
 constexpr parameter_list parameters(signature s) {
   switch (s) {
-    case signature::int_int: return {1, {kind::integer, kind::integer}};
-    case signature::int_int_int: return {2, {kind::integer, kind::integer}};
-    case signature::double_int: return {1, {kind::integer, kind::integer}};
-    case signature::double_int_double: return {2, {kind::integer, kind::real}};
-    case signature::double_double: return {1, {kind::real, kind::real}};
-    case signature::double_double_double: return {2, {kind::real, kind::real}};
-    case signature::text_void: return {0, {kind::text, kind::text}};
-    case signature::text_int: return {1, {kind::integer, kind::integer}};
-    case signature::text_double: return {1, {kind::real, kind::real}};
-    case signature::text_text: return {1, {kind::text, kind::text}};
-    case signature::text_text_text: return {2, {kind::text, kind::text}};
+    case signature::int_int:
+      return {1, {kind::integer, kind::integer}};
+    case signature::int_int_int:
+      return {2, {kind::integer, kind::integer}};
+    case signature::double_int:
+      return {1, {kind::integer, kind::integer}};
+    case signature::double_int_double:
+      return {2, {kind::integer, kind::real}};
+    case signature::double_double:
+      return {1, {kind::real, kind::real}};
+    case signature::double_double_double:
+      return {2, {kind::real, kind::real}};
+    case signature::text_void:
+      return {0, {kind::text, kind::text}};
+    case signature::text_int:
+      return {1, {kind::integer, kind::integer}};
+    case signature::text_double:
+      return {1, {kind::real, kind::real}};
+    case signature::text_text:
+      return {1, {kind::text, kind::text}};
+    case signature::text_text_text:
+      return {2, {kind::text, kind::text}};
   }
   return {0, {kind::text, kind::text}};
 }
@@ -166,12 +177,15 @@ constexpr parameter_list parameters(signature s) {
 constexpr kind result_kind(signature s) {
   switch (s) {
     case signature::int_int:
-    case signature::int_int_int: return kind::integer;
+    case signature::int_int_int:
+      return kind::integer;
     case signature::double_int:
     case signature::double_int_double:
     case signature::double_double:
-    case signature::double_double_double: return kind::real;
-    default: return kind::text;
+    case signature::double_double_double:
+      return kind::real;
+    default:
+      return kind::text;
   }
 }
 
@@ -179,7 +193,8 @@ constexpr kind result_kind(signature s) {
 constexpr int argument_bytes(signature s) {
   const parameter_list p = parameters(s);
   int bytes = 0;
-  for (int i = 0; i < p.count; ++i) bytes += p.kinds[static_cast<std::size_t>(i)] == kind::real ? 8 : 4;
+  for (int i = 0; i < p.count; ++i)
+    bytes += p.kinds[static_cast<std::size_t>(i)] == kind::real ? 8 : 4;
   return bytes;
 }
 

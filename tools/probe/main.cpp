@@ -57,7 +57,9 @@ options parse_options(int argc, char** argv) {
   options o;
   bool mode_given = false;
   auto set_mode = [&](mode m, std::string_view flag) {
-    if (mode_given) throw usage_error{"only one of --watch, --check, --call may be given (" + std::string(flag) + ")"};
+    if (mode_given)
+      throw usage_error{"only one of --watch, --check, --call may be given (" + std::string(flag) +
+                        ")"};
     mode_given = true;
     o.run = m;
   };
@@ -76,7 +78,8 @@ options parse_options(int argc, char** argv) {
     } else if (a.size() > 1 && a.front() == '-') {
       throw usage_error{"unknown option '" + std::string(a) + "'"};
     } else if (o.library) {
-      throw usage_error{"more than one library given ('" + *o.library + "', '" + std::string(a) + "')"};
+      throw usage_error{"more than one library given ('" + *o.library + "', '" + std::string(a) +
+                        "')"};
     } else {
       o.library = std::string(a);
     }
@@ -86,9 +89,12 @@ options parse_options(int argc, char** argv) {
 
 const char* kind_name(interface::kind k) {
   switch (k) {
-    case interface::kind::integer: return "integer";
-    case interface::kind::real: return "real";
-    case interface::kind::text: return "text";
+    case interface::kind::integer:
+      return "integer";
+    case interface::kind::real:
+      return "real";
+    case interface::kind::text:
+      return "text";
   }
   return "?";
 }
@@ -98,16 +104,19 @@ std::vector<value> parse_call_arguments(const options& o, const interface::entry
   const interface::parameter_list p = interface::parameters(e.signature);
   if (static_cast<int>(o.call_arguments.size()) != p.count) {
     std::string types;
-    for (int i = 0; i < p.count; ++i) types += (i > 0 ? ", " : "") + std::string(kind_name(p.kinds[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < p.count; ++i)
+      types += (i > 0 ? ", " : "") + std::string(kind_name(p.kinds[static_cast<std::size_t>(i)]));
     throw usage_error{"'" + o.name + "' takes " + std::to_string(p.count) +
-                      (p.count == 1 ? " argument" : " arguments") + (types.empty() ? "" : " (" + types + ")") +
-                      ", " + std::to_string(o.call_arguments.size()) + " given"};
+                      (p.count == 1 ? " argument" : " arguments") +
+                      (types.empty() ? "" : " (" + types + ")") + ", " +
+                      std::to_string(o.call_arguments.size()) + " given"};
   }
   std::vector<value> values;
   for (int i = 0; i < p.count; ++i) {
     const std::string& text = o.call_arguments[static_cast<std::size_t>(i)];
     const interface::kind k = p.kinds[static_cast<std::size_t>(i)];
-    const std::string where = "'" + o.name + "' argument " + std::to_string(i + 1) + " '" + text + "'";
+    const std::string where =
+        "'" + o.name + "' argument " + std::to_string(i + 1) + " '" + text + "'";
     if (k == interface::kind::integer) {
       const std::optional<int> v = parse_int(text);
       if (!v) throw usage_error{where + " is not a 32-bit decimal integer"};
@@ -146,12 +155,15 @@ int run(int argc, char** argv) {
   std::string error;
   if (!d.open(path, error)) throw usage_error{"cannot load '" + path + "': " + one_line(error)};
   if (d.resolved_count() == 0) {
-    throw usage_error{"'" + path + "' is not a driver of this interface: none of its 99 entry points is exported"};
+    throw usage_error{
+        "'" + path +
+        "' is not a driver of this interface: none of its 99 entry points is exported"};
   }
 
   console_session console;
   switch (o.run) {
-    case mode::check: return run_check(d);
+    case mode::check:
+      return run_check(d);
     case mode::call: {
       if (!d.has(entry->name)) throw usage_error{"'" + path + "' does not export '" + o.name + "'"};
       const copied_result r = copy_result(invoke(d.address(entry->name), *entry, call_values));
@@ -162,7 +174,9 @@ int run(int argc, char** argv) {
     case mode::report:
     case mode::watch:
       for (std::string_view n : report_entry_points()) {
-        if (!d.has(n)) throw usage_error{"'" + path + "' does not export '" + std::string(n) + "', which the tables need"};
+        if (!d.has(n))
+          throw usage_error{"'" + path + "' does not export '" + std::string(n) +
+                            "', which the tables need"};
       }
       if (o.run == mode::watch) {
         watch_inputs(d, console);

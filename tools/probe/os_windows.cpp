@@ -19,7 +19,8 @@ std::string last_error_text() {
       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
   if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
     message.pop_back();
   }
   return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
@@ -92,6 +93,8 @@ interrupt_catcher::interrupt_catcher() { SetConsoleCtrlHandler(on_control, TRUE)
 
 interrupt_catcher::~interrupt_catcher() { SetConsoleCtrlHandler(on_control, FALSE); }
 
-bool interrupt_catcher::interrupted() { return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0; }
+bool interrupt_catcher::interrupted() {
+  return InterlockedCompareExchange(&interrupt_seen, 0, 0) != 0;
+}
 
 }  // namespace systemepc::probe

@@ -84,7 +84,8 @@ std::vector<std::string> table_lines(const driver& d, const channel_table& table
                     utf8_from_cp1252(pad(row.name, width)) + "  " + show(v));
   }
   if (table.rows.empty()) lines.push_back("  (no channel)");
-  if (table.capped) lines.push_back("  (names did not end within " + std::to_string(channel_cap) + " channels)");
+  if (table.capped)
+    lines.push_back("  (names did not end within " + std::to_string(channel_cap) + " channels)");
   return lines;
 }
 

@@ -20,7 +20,8 @@ constexpr std::array<char32_t, 32> high_controls = {
 constexpr std::array<char32_t, 256> make_code_points() {
   std::array<char32_t, 256> points{};
   for (std::size_t b = 0; b < 256; ++b) points[b] = static_cast<char32_t>(b);
-  for (std::size_t b = 0; b < 32; ++b) points[0x80 + b] = high_controls[b] != 0 ? high_controls[b] : 0xFFFD;
+  for (std::size_t b = 0; b < 32; ++b)
+    points[0x80 + b] = high_controls[b] != 0 ? high_controls[b] : 0xFFFD;
   return points;
 }
 constexpr std::array<char32_t, 256> code_points = make_code_points();

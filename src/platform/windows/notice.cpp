@@ -72,9 +72,8 @@ void windows_notice::show(std::string_view title, std::string_view text) noexcep
   const HWND owner = notice_owner();
   // Whether the box could be shown, and how it was closed, changes nothing.
   MessageBoxA(owner, body_text.c_str(), title_text.c_str(), MB_OK);
-  disabled_windows.release_thread(GetCurrentThreadId(), [](void* window) {
-    EnableWindow(static_cast<HWND>(window), TRUE);
-  });
+  disabled_windows.release_thread(
+      GetCurrentThreadId(), [](void* window) { EnableWindow(static_cast<HWND>(window), TRUE); });
 }
 
 }  // namespace systemepc::platform

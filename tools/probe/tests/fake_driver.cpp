@@ -25,8 +25,10 @@ F real(const char* name) {
   SYSTEMEPC_API result conv name() noexcept { return real<decltype(&name)>(#name)(); }
 #define FORWARD_1(conv, result, name, a_type) \
   SYSTEMEPC_API result conv name(a_type a) noexcept { return real<decltype(&name)>(#name)(a); }
-#define FORWARD_2(conv, result, name, a_type, b_type) \
-  SYSTEMEPC_API result conv name(a_type a, b_type b) noexcept { return real<decltype(&name)>(#name)(a, b); }
+#define FORWARD_2(conv, result, name, a_type, b_type)           \
+  SYSTEMEPC_API result conv name(a_type a, b_type b) noexcept { \
+    return real<decltype(&name)>(#name)(a, b);                  \
+  }
 
 FORWARD_1(SYSTEMEPC_STD, text, calibration, text)
 FORWARD_1(SYSTEMEPC_C, text, ccalibration, text)
