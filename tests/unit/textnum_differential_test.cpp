@@ -4,6 +4,8 @@
 
 #include "textnum/textnum.h"
 
+#include "printable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,20 +26,6 @@ namespace {
 namespace tn = systemepc::textnum;
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-
-std::string show(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 // Reports the first few mismatches of a generated run and counts the rest.
 class Mismatches {

@@ -3,6 +3,8 @@
 
 #include "textnum/textnum.h"
 
+#include "printable.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -29,23 +31,6 @@ std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Keeps the low 32 bits, as the text forms do.
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(v); }
-
-std::string show(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text.substr(0, 60)) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  if (text.size() > 60) {
-    out += "... (" + std::to_string(text.size()) + " bytes)";
-  }
-  return out;
-}
 
 std::string written_real(float value) {
   char out[tn::real_text_max + 1];
