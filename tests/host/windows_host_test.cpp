@@ -184,36 +184,6 @@ class notice_closer {
   std::thread watcher_;
 };
 
-std::size_t argument_words(interface::signature s) {
-  using interface::signature;
-  switch (s) {
-    case signature::text_void:
-      return 0;
-    case signature::int_int:
-    case signature::double_int:
-    case signature::text_int:
-    case signature::text_text:
-      return 1;
-    case signature::int_int_int:
-    case signature::text_text_text:
-      return 2;
-    case signature::double_double:
-    case signature::text_double:
-      return 2;
-    case signature::double_int_double:
-      return 3;
-    case signature::double_double_double:
-      return 4;
-  }
-  return 0;
-}
-
-bool returns_double(interface::signature s) {
-  using interface::signature;
-  return s == signature::double_int || s == signature::double_int_double ||
-         s == signature::double_double || s == signature::double_double_double;
-}
-
 TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
   if (!stack_check_available()) GTEST_SKIP() << "one calling convention on this target";
   loaded_library library;
@@ -257,14 +227,15 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
       case signature::text_void:
         break;
     }
-    ASSERT_EQ(words.size(), argument_words(e.signature));
+    ASSERT_EQ(static_cast<int>(words.size() * 4), interface::argument_bytes(e.signature));
     void* function = library.get(std::string(e.name).c_str());
     ASSERT_NE(function, nullptr);
     const int bytes = static_cast<int>(words.size() * 4);
     const bool is_calibration = e.operation == "calibration";
     std::unique_ptr<notice_closer> closer;
     if (is_calibration) closer = std::make_unique<notice_closer>();
-    const int delta = stack_delta(function, words.data(), bytes, returns_double(e.signature));
+    const int delta = stack_delta(function, words.data(), bytes,
+                                  interface::result_kind(e.signature) == interface::kind::real);
     // stdcall: the callee removes its arguments; cdecl: the caller does.
     EXPECT_EQ(delta, e.family == interface::family::c ? -bytes : 0);
   }

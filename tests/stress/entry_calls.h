@@ -70,10 +70,7 @@ inline result call(const bound_entry_point& e, const arguments& a) {
 }
 
 inline bool returns_text(const interface::entry_point& e) {
-  using interface::signature;
-  return e.signature == signature::text_void || e.signature == signature::text_int ||
-         e.signature == signature::text_double || e.signature == signature::text_text ||
-         e.signature == signature::text_text_text;
+  return interface::result_kind(e.signature) == interface::kind::text;
 }
 
 // The operations that reach the binary-output set (and so scan the CD
