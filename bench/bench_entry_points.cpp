@@ -16,15 +16,18 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "counting_allocator.h"
-#include "entry_calls.h"
+#include "calls.h"
 
 namespace {
 
-namespace interface = systemepc::interface;
 using systemepc::bench::allocations;
+using systemepc::testing::argument_at;
+using systemepc::testing::bound_entry_point;
 
 // A value the text forms write with all ten decimals in play.
 const double tenth = static_cast<double>(0.1f);
@@ -59,11 +62,11 @@ void register_baseline(const std::string& name, F body) {
 // drives and a door command).
 struct measured {
   std::string shown;
-  systemepc::stress::arguments arguments;
+  systemepc::testing::arguments arguments;
 };
 
 std::vector<measured> measured_arguments(std::string_view op) {
-  using A = systemepc::stress::arguments;
+  using A = systemepc::testing::arguments;
   if (op == "ea" || op == "ead") {
     std::vector<measured> all;
     for (int c = 0; c < 4; ++c) all.push_back({std::to_string(c), A{.first_int = c}});
@@ -95,51 +98,18 @@ std::vector<measured> measured_arguments(std::string_view op) {
   return {{"1", A{.first_int = 1}}};  // the names
 }
 
-void register_entry_point(const systemepc::stress::bound_entry_point& e) {
-  using interface::signature;
-  void* f = e.address;
-  for (const measured& m : measured_arguments(e.description->operation)) {
-    const auto& a = m.arguments;
-    const std::string name = "entry/" + std::string(e.description->operation) + "/" +
+void register_entry_point(const bound_entry_point& e) {
+  for (const measured& m : measured_arguments(e.description->operation())) {
+    const std::string name = "entry/" + std::string(e.description->operation()) + "/" +
                              std::string(e.description->name) + "(" + m.shown + ")";
-    switch (e.description->signature) {
-      case signature::int_int:
-        register_call(name, reinterpret_cast<int (*)(int)>(f), a.first_int);
-        break;
-      case signature::int_int_int:
-        register_call(name, reinterpret_cast<int (*)(int, int)>(f), a.first_int, a.second_int);
-        break;
-      case signature::double_int:
-        register_call(name, reinterpret_cast<double (*)(int)>(f), a.first_int);
-        break;
-      case signature::double_int_double:
-        register_call(name, reinterpret_cast<double (*)(int, double)>(f), a.first_int,
-                      a.second_double);
-        break;
-      case signature::double_double:
-        register_call(name, reinterpret_cast<double (*)(double)>(f), a.first_double);
-        break;
-      case signature::double_double_double:
-        register_call(name, reinterpret_cast<double (*)(double, double)>(f), a.first_double,
-                      a.second_double);
-        break;
-      case signature::text_void:
-        register_call(name, reinterpret_cast<const char* (*)()>(f));
-        break;
-      case signature::text_int:
-        register_call(name, reinterpret_cast<const char* (*)(int)>(f), a.first_int);
-        break;
-      case signature::text_double:
-        register_call(name, reinterpret_cast<const char* (*)(double)>(f), a.first_double);
-        break;
-      case signature::text_text:
-        register_call(name, reinterpret_cast<const char* (*)(const char*)>(f), a.first_text);
-        break;
-      case signature::text_text_text:
-        register_call(name, reinterpret_cast<const char* (*)(const char*, const char*)>(f),
-                      a.first_text, a.second_text);
-        break;
-    }
+    systemepc::entry_points::visit(e.description->signature, [&](auto shape) {
+      using S = decltype(shape);
+      [&]<std::size_t... i>(std::index_sequence<i...>) {
+        // One C convention here: every family's pointer has the same type.
+        register_call(name, reinterpret_cast<typename S::c_pointer>(e.address),
+                      argument_at<std::tuple_element_t<i, typename S::arguments>>(m.arguments, i)...);
+      }(std::make_index_sequence<S::arity>{});
+    });
   }
 }
 
@@ -234,7 +204,7 @@ int main(int argc, char** argv) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 
-  systemepc::stress::loaded_library driver(SYSTEMEPC_LIBRARY);
+  systemepc::testing::loaded_driver driver(SYSTEMEPC_LIBRARY);
   void* empty = dlopen(SYSTEMEPC_EMPTY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (!driver.loaded() || !driver.missing().empty() || empty == nullptr) {
     std::fprintf(stderr, "cannot load the driver or the empty library\n");
@@ -249,7 +219,7 @@ int main(int argc, char** argv) {
   reinterpret_cast<double (*)(int, double)>(driver.find("sad")->address)(1, tenth);
 
   register_baselines(empty_call);
-  for (const systemepc::stress::bound_entry_point& e : driver.entry_points())
+  for (const bound_entry_point& e : driver.entry_points())
     register_entry_point(e);
 
   benchmark::Initialize(&argc, argv);

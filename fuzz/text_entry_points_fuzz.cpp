@@ -5,20 +5,24 @@
 // answering alike.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "fuzz_input.h"
-#include "interface.h"
+#include "entry_points/table.h"
+#include "pcsystem/pc_system.h"
+#include "textnum/textnum.h"
 
 namespace {
 
-namespace interface = systemepc::interface;
+namespace entry_points = systemepc::entry_points;
 using one_text = const char* (*)(const char*);
 using two_texts = const char* (*)(const char*, const char*);
 
-enum class shape { real, integer, name };
+// real_clock: the analog input, whose clock channels may tick between calls.
+enum class shape { real, real_clock, integer, name };
 
 struct text_form {
   std::string operation;
@@ -30,14 +34,15 @@ struct text_form {
 
 std::vector<text_form> forms;
 
-// The longest text the library returns (its constant texts); numbers are
-// shorter still.
-constexpr std::size_t longest_result = 57;
+// The longest text the library returns: its own texts or a number's.
+constexpr std::size_t longest_result = std::max({systemepc::pcsystem::longest_text,
+                                                 systemepc::textnum::real_text_max,
+                                                 systemepc::textnum::integer_text_max});
 
-shape shape_of(std::string_view operation) {
-  if (operation == "sbstr") return shape::integer;
-  if (operation[0] == 'n') return shape::name;
-  return shape::real;
+shape shape_of(std::string_view stem) {
+  if (stem == "sb") return shape::integer;
+  if (stem[0] == 'n') return shape::name;
+  return stem == "ea" ? shape::real_clock : shape::real;
 }
 
 bool is_integer_text(std::string_view t) {
@@ -51,7 +56,7 @@ bool is_integer_text(std::string_view t) {
 
 bool is_real_text(std::string_view t) {
   if (t == "NaN" || t == "+Infinity" || t == "-Infinity") return true;
-  if (t.size() > 51) return false;
+  if (t.size() > systemepc::textnum::real_text_max) return false;
   if (!t.empty() && t[0] == '-') t.remove_prefix(1);
   const std::size_t point = t.find('.');
   if (point == std::string_view::npos || point == 0 || t.size() - point - 1 != 10) return false;
@@ -68,12 +73,12 @@ std::string checked_result(const text_form& form, const char* result, std::strin
   const std::size_t length = strnlen(result, longest_result + 1);
   if (length > longest_result) {
     systemepc::fuzz::mismatch(form.operation.c_str(), input, "a result too long",
-                              "at most 57 bytes");
+                              "at most the longest text");
   }
   const std::string text(result, length);
-  const bool well_formed = form.result == shape::real      ? is_real_text(text)
-                           : form.result == shape::integer ? is_integer_text(text)
-                                                           : true;
+  const bool well_formed = form.result == shape::integer ? is_integer_text(text)
+                           : form.result == shape::name  ? true
+                                                         : is_real_text(text);
   if (!well_formed)
     systemepc::fuzz::mismatch(form.operation.c_str(), input, text.c_str(), "a number text");
   return text;
@@ -95,20 +100,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "cannot load %s: %s\n", SYSTEMEPC_LIBRARY, dlerror());
     std::abort();
   }
-  for (const interface::entry_point& e : interface::entry_points) {
-    if (!e.operation.ends_with("str")) continue;
+  for (const entry_points::entry_point& e : entry_points::all) {
+    if (e.form != entry_points::form::text) continue;
     text_form* form = nullptr;
     for (text_form& f : forms) {
-      if (f.operation == e.operation) form = &f;
+      if (f.operation == e.operation()) form = &f;
     }
     if (form == nullptr) {
-      forms.push_back({std::string(e.operation), shape_of(e.operation),
-                       e.signature == interface::signature::text_text_text});
+      forms.push_back({std::string(e.operation()), shape_of(e.stem),
+                       e.signature == entry_points::signature::text_text_text});
       form = &forms.back();
     }
     void* entry = dlsym(library, std::string(e.name).c_str());
     if (entry == nullptr) std::abort();
-    (e.family == interface::family::c ? form->c : form->std_) = entry;
+    (e.family == entry_points::family::c ? form->c : form->std_) = entry;
   }
   if (forms.size() != 8) std::abort();
   return 0;
@@ -146,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   previous_result = std_result;
 
   // The clock channels of the analog input may tick between the two calls.
-  if (form.operation != "eadstr" && c_text != std_text) {
+  if (form.result != shape::real_clock && c_text != std_text) {
     systemepc::fuzz::mismatch(form.operation.c_str(), input, std_text.c_str(), c_text.c_str());
   }
   if (first_before != first.get() || second_before != second.get()) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 namespace systemepc::boundary {
 
@@ -11,7 +11,7 @@ const char* argument_text::copy(const char* host_text) noexcept {
   const std::size_t size = std::strlen(host_text) + 1;
   if (size > capacity_) {
     free_block();
-    block_ = static_cast<char*>(platform::allocate(size < kept_capacity ? kept_capacity : size));
+    block_ = static_cast<char*>(memory::allocate(size < kept_capacity ? kept_capacity : size));
     // Without memory, read the host's text where it is: every entry point
     // reads all of its arguments before it writes a result, so this is safe.
     if (block_ == nullptr) return host_text;
@@ -26,7 +26,7 @@ void argument_text::done() noexcept {
 }
 
 void argument_text::free_block() noexcept {
-  platform::release(block_);
+  memory::release(block_);
   block_ = nullptr;
   capacity_ = 0;
 }

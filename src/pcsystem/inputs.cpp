@@ -6,7 +6,6 @@ namespace systemepc::pcsystem {
 namespace {
 constexpr std::int32_t undefined_ea = 777;
 constexpr double undefined_ead = -777.0;
-constexpr double seconds_per_year = 31557600.0;  // 365.25 days of 86400 s
 }  // namespace
 
 std::int32_t pc_system::ea(std::int32_t channel) noexcept {
@@ -34,7 +33,7 @@ double pc_system::ead(std::int32_t channel) noexcept {
       real_reading_ = static_cast<std::int32_t>(services_.clock->uptime_ms());
       break;
     case 2:
-      real_reading_ = wall_clock_seconds(services_.clock->local_now()) / seconds_per_year;
+      real_reading_ = wall_clock_years(wall_clock_seconds(services_.clock->local_now()));
       break;
     case 3:
       real_reading_ = real_output_;

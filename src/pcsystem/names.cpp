@@ -1,4 +1,7 @@
-// Channel names and identification texts, in Windows-1252 (\xE9 is é, \xE8 is è).
+// Channel names, identification texts and the calibration notice, in
+// Windows-1252 (\xE9 is é, \xE8 is è).
+#include <algorithm>
+#include <initializer_list>
 #include <span>
 
 #include "pcsystem/pc_system.h"
@@ -52,6 +55,30 @@ constexpr std::string_view lookup(std::span<const channel_name> table, std::int3
   return "";
 }
 
+constexpr std::string_view title = "Syst\xE8me PC";
+constexpr std::string_view c_title = "titre dll";
+constexpr std::string_view detail_text = "Pilote (DLL/so) du syst\xE8me PC, Arvenoux, le 22 avril 2010";
+constexpr std::string_view c_detail = "d\xE9tail de la dll fictive";
+constexpr std::string_view calibration_title = "Message envoy\xE9 par calibration";
+constexpr std::string_view calibration_text =
+    "(cet exemple n'a aucune action r\xE9"
+    "elle)";
+
+// longest_text is the longest of all of them.
+constexpr std::size_t longest_of_all() {
+  std::size_t longest = 0;
+  for (const std::span<const channel_name> table :
+       {std::span<const channel_name>(nea_names), std::span<const channel_name>(nead_names),
+        std::span<const channel_name>(neb_names), std::span<const channel_name>(nsa_names),
+        std::span<const channel_name>(nsad_names), std::span<const channel_name>(nsb_names)}) {
+    for (const channel_name& row : table) longest = std::max(longest, row.text.size());
+  }
+  for (const std::string_view text : {title, c_title, detail_text, c_detail})
+    longest = std::max(longest, text.size());
+  return longest;
+}
+static_assert(longest_of_all() == longest_text);
+
 }  // namespace
 
 std::string_view pc_system::nea(std::int32_t channel) noexcept {
@@ -73,11 +100,15 @@ std::string_view pc_system::nsb(std::int32_t channel) noexcept {
   return lookup(nsb_names, channel);
 }
 
-std::string_view pc_system::titre() noexcept { return "Syst\xE8me PC"; }
-std::string_view pc_system::ctitre() noexcept { return "titre dll"; }
-std::string_view pc_system::detail() noexcept {
-  return "Pilote (DLL/so) du syst\xE8me PC, Arvenoux, le 22 avril 2010";
+std::string_view pc_system::titre() noexcept { return title; }
+std::string_view pc_system::ctitre() noexcept { return c_title; }
+std::string_view pc_system::detail() noexcept { return detail_text; }
+std::string_view pc_system::cdetail() noexcept { return c_detail; }
+
+std::string_view pc_system::calibration() noexcept {
+  // This system calibrates nothing: it only tells the user so.
+  services_.notice->show(calibration_title, calibration_text);
+  return "rien";
 }
-std::string_view pc_system::cdetail() noexcept { return "d\xE9tail de la dll fictive"; }
 
 }  // namespace systemepc::pcsystem

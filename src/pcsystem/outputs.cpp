@@ -1,5 +1,5 @@
-#include "boundary/rounding.h"
 #include "pcsystem/pc_system.h"
+#include "textnum/rounding.h"
 
 namespace systemepc::pcsystem {
 
@@ -10,7 +10,7 @@ std::int32_t pc_system::sa(std::int32_t /*channel*/, std::int32_t value) noexcep
 
 double pc_system::sad(std::int32_t channel, double value) noexcept {
   if (channel == 0) {
-    binary_output_set(0, boundary::round_channel(value));
+    binary_output_set(0, textnum::round_channel(value));
   } else if (channel == 1) {
     real_output_ = value;
   }

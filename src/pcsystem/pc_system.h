@@ -13,6 +13,10 @@ namespace systemepc::pcsystem {
 
 inline constexpr std::size_t readback_channels = 9;
 
+// The longest text the system answers (the detail text); names.cpp checks it
+// against every table.
+inline constexpr std::size_t longest_text = 57;
+
 class pc_system {
  public:
   // readback_table: 9 entries that nothing writes; it must outlive the system.

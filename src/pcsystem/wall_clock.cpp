@@ -1,5 +1,9 @@
 #include "pcsystem/wall_clock.h"
 
+#include <bit>
+
+#include "textnum/rounding.h"
+
 namespace systemepc::pcsystem {
 
 std::int64_t days_from_epoch(int year, int month, int day) noexcept {
@@ -23,5 +27,51 @@ std::int32_t wall_clock_seconds(const platform::local_time& t) noexcept {
 }
 
 std::int32_t seconds_field(std::int32_t count) noexcept { return count >= 0 ? count % 60 : 0; }
+
+namespace {
+
+// n / d rounded to nearest, ties to even, by long division: the quotient's
+// bits are produced until there are 55 (53 kept, a rounding bit, one more),
+// and what remains decides a tie. For a quotient of a normal double's size
+// (d > 0), as the years of any 32-bit count are.
+double nearest_quotient(std::int32_t n, std::uint32_t d) noexcept {
+  if (n == 0) return 0.0;
+  const bool negative = n < 0;
+  const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  std::uint64_t quotient = a / d;
+  std::uint64_t remainder = a % d;
+  int fraction_bits = 0;
+  while (std::bit_width(quotient) < 55) {
+    remainder <<= 1;
+    quotient <<= 1;
+    if (remainder >= d) {
+      remainder -= d;
+      quotient |= 1;
+    }
+    ++fraction_bits;
+  }
+  const std::uint64_t dropped = quotient & 3;
+  quotient >>= 2;
+  const bool above_half = (dropped & 1) != 0 || remainder != 0;
+  if ((dropped & 2) != 0 && (above_half || (quotient & 1) != 0)) ++quotient;
+  int exponent = 2 - fraction_bits;  // of the quotient's lowest bit
+  if (quotient == std::uint64_t{1} << 53) {
+    quotient >>= 1;
+    ++exponent;
+  }
+  const auto biased = static_cast<std::uint64_t>(exponent + 52 + 1023);
+  const std::uint64_t bits = (std::uint64_t{negative} << 63) | (biased << 52) |
+                             (quotient & ((std::uint64_t{1} << 52) - 1));
+  return std::bit_cast<double>(bits);
+}
+
+}  // namespace
+
+double wall_clock_years(std::int32_t count) noexcept {
+  // The hardware's division is the exact one, but only when rounding to
+  // nearest; the long division serves every other mode.
+  if (textnum::rounds_to_nearest()) return count / static_cast<double>(seconds_per_year);
+  return nearest_quotient(count, seconds_per_year);
+}
 
 }  // namespace systemepc::pcsystem

@@ -19,4 +19,11 @@ std::int32_t wall_clock_seconds(const platform::local_time& t) noexcept;
 // 0 to 59 for a count of 0 or more, 0 for a negative count.
 std::int32_t seconds_field(std::int32_t count) noexcept;
 
+// Seconds in a year of 365.25 days of 86400 seconds.
+inline constexpr std::int32_t seconds_per_year = 31557600;
+
+// The count in years: count / 31557600.0 rounded to nearest, ties to even,
+// whatever rounding mode the calling thread has set.
+double wall_clock_years(std::int32_t count) noexcept;
+
 }  // namespace systemepc::pcsystem

@@ -1,5 +1,6 @@
 // Conversions between text and numbers for the text entry points.
-// Pure functions: no state, no locale, no allocation.
+// Pure functions: no state, no locale, no allocation, no floating-point
+// arithmetic that a host's rounding mode or unmasked traps could change.
 #pragma once
 
 #include <cstddef>
@@ -12,20 +13,18 @@ namespace systemepc::textnum {
 std::int64_t read_integer(const char* text) noexcept;
 
 // "+Infinity", "-Infinity", "NaN" (whole text, any case); otherwise the
-// longest decimal prefix after C-locale white space, read as a double and
-// narrowed to single precision. A null text reads 0.0.
+// longest decimal prefix after C-locale white space, read to the nearest
+// double and narrowed to single precision. A null text reads 0.0.
 float read_real(const char* text) noexcept;
 
-// Nearest integer, ties to even; NaN, infinities and values outside the
-// int range give -2147483648.
-std::int32_t round_text_channel(float value) noexcept;
-
-// Longest texts written, without the terminating NUL.
+// Longest texts written, without the terminating NUL: a sign, the 39 digits
+// of the largest float, a point and ten decimals; a sign and 19 digits.
 inline constexpr std::size_t real_text_max = 51;
 inline constexpr std::size_t integer_text_max = 20;
 
 // Writes the text and a NUL into out (at least real_text_max + 1 bytes);
-// returns the length. Ten decimals, "+Infinity", "-Infinity", "NaN".
+// returns the length. Ten exact decimals, ties to even; "+Infinity",
+// "-Infinity", "NaN"; either zero as "0.0000000000".
 std::size_t write_real(float value, char* out) noexcept;
 
 // Writes the decimal text and a NUL into out (at least integer_text_max + 1

@@ -10,52 +10,31 @@
 #include <string>
 
 #include "elf_exports.h"
+#include "entry_points/table.h"
+#include "loaded_library.h"
+#include "memory_use.h"
 
 namespace systemepc::testing {
 namespace {
 
 const std::string library_path = SYSTEMEPC_LIBRARY;
 
-const std::vector<std::string> listed = {
-#include "listed_entry_points.inc"
-};
-
-class loaded_library {
+// The driver as a host loads it.
+class host_library : public loaded_library {
  public:
-  loaded_library() : handle_(dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-  loaded_library(const loaded_library&) = delete;
-  loaded_library& operator=(const loaded_library&) = delete;
-  ~loaded_library() { unload(); }
-
-  bool loaded() const { return handle_ != nullptr; }
-  void unload() {
-    if (handle_ != nullptr) dlclose(handle_);
-    handle_ = nullptr;
-  }
-  template <class F>
-  F* get(const char* name) const {
-    return reinterpret_cast<F*>(dlsym(handle_, name));
-  }
-
- private:
-  void* handle_;
+  host_library() : loaded_library(library_path) {}
 };
 
-bool mapped_in_process() {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
-    if (line.find(library_path) != std::string::npos) return true;
-  }
-  return false;
-}
+bool mapped_in_process() { return testing::mapped_in_process(library_path); }
 
 TEST(linux_host, exports_exactly_the_listed_names) {
+  std::set<std::string> listed;
+  for (const entry_points::entry_point& e : entry_points::all) listed.emplace(e.name);
   ASSERT_EQ(listed.size(), 99u);
-  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));  // byte order
-  EXPECT_EQ(elf_exports(library_path), std::set<std::string>(listed.begin(), listed.end()));
+  EXPECT_EQ(elf_exports(library_path), listed);
 
-  loaded_library library;
-  ASSERT_TRUE(library.loaded()) << dlerror();
+  host_library library;
+  ASSERT_TRUE(library.loaded()) << library.error();
   for (const std::string& name : listed)
     EXPECT_NE(library.get<void>(name.c_str()), nullptr) << name;
   for (const char* absent : {"sb", "eadstr", "sbstr", "rsadstr", "rsbstr", "nsbdstr"}) {
@@ -65,8 +44,8 @@ TEST(linux_host, exports_exactly_the_listed_names) {
 
 TEST(linux_host, unload_removes_the_library_and_reload_starts_afresh) {
   {
-    loaded_library library;
-    ASSERT_TRUE(library.loaded()) << dlerror();
+    host_library library;
+    ASSERT_TRUE(library.loaded()) << library.error();
     library.get<int(int, int)>("sa")(0, 42);
     library.get<double(int, double)>("sad")(1, 0.5);
     EXPECT_EQ(library.get<int(int)>("ea")(3), 42);
@@ -75,8 +54,8 @@ TEST(linux_host, unload_removes_the_library_and_reload_starts_afresh) {
     library.unload();
     EXPECT_FALSE(mapped_in_process());
   }
-  loaded_library library;
-  ASSERT_TRUE(library.loaded()) << dlerror();
+  host_library library;
+  ASSERT_TRUE(library.loaded()) << library.error();
   EXPECT_EQ(library.get<int(int)>("ea")(3), 0);
   EXPECT_EQ(library.get<double(int)>("ead")(3), 0.0);
   EXPECT_EQ(library.get<int(int)>("rsa")(0), 0);
@@ -85,8 +64,8 @@ TEST(linux_host, unload_removes_the_library_and_reload_starts_afresh) {
 }
 
 TEST(linux_host, fixed_and_undefined_inputs) {
-  loaded_library library;
-  ASSERT_TRUE(library.loaded()) << dlerror();
+  host_library library;
+  ASSERT_TRUE(library.loaded()) << library.error();
   auto ea = library.get<int(int)>("ea");
   auto ead = library.get<double(int)>("ead");
   auto eb = library.get<int(int)>("eb");
@@ -130,8 +109,8 @@ class wall_clock_zones : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(wall_clock_zones, channel_two_counts_the_local_fields) {
-  loaded_library library;
-  ASSERT_TRUE(library.loaded()) << dlerror();
+  host_library library;
+  ASSERT_TRUE(library.loaded()) << library.error();
   auto ea = library.get<int(int)>("ea");
   auto ead = library.get<double(int)>("ead");
   // Read our own clock before and after; retry if a second ticked between.
@@ -165,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(zones, wall_clock_zones,
 }  // namespace
 
 // A fresh library for every shared case.
-loaded_library* current_library = nullptr;
+host_library* current_library = nullptr;
 
 void* find_entry_point(const char* name) { return current_library->get<void>(name); }
 
@@ -173,12 +152,12 @@ class host : public ::testing::Test {
  protected:
   void SetUp() override {
     current_library = &library_;
-    ASSERT_TRUE(library_.loaded()) << dlerror();
+    ASSERT_TRUE(library_.loaded()) << library_.error();
   }
   void TearDown() override { current_library = nullptr; }
 
  private:
-  loaded_library library_;
+  host_library library_;
 };
 
 }  // namespace systemepc::testing

@@ -12,39 +12,27 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
-#include "interface.h"
-#include "systemepc.h"
+#include "entry_points/table.h"
+#include "entry_points/visit.h"
+#include "host_library.h"
 #include "stack_check.h"
+#include "systemepc.h"
 
 namespace systemepc::testing {
 namespace {
 
 constexpr const char* library_name = "systemepc.dll";
 
-const std::vector<std::string> listed = {
-#include "listed_entry_points.inc"
-};
-
-class loaded_library {
+// The DLL as a host loads it: found beside the test program.
+class host_library : public host_library {
  public:
-  loaded_library() : module_(LoadLibraryA(library_name)) {}
-  loaded_library(const loaded_library&) = delete;
-  loaded_library& operator=(const loaded_library&) = delete;
-  ~loaded_library() { unload(); }
-
-  HMODULE module() const { return module_; }
-  void unload() {
-    if (module_ != nullptr) FreeLibrary(module_);
-    module_ = nullptr;
-  }
-  void* get(const char* name) const {
-    return reinterpret_cast<void*>(GetProcAddress(module_, name));
-  }
-
- private:
-  HMODULE module_;
+  host_library() : host_library(library_name) {}
+  HMODULE module() const { return static_cast<HMODULE>(handle()); }
+  void* get(const char* name) const { return symbol(name); }
 };
 
 const IMAGE_DATA_DIRECTORY& directory(HMODULE module, int entry) {
@@ -55,19 +43,19 @@ const IMAGE_DATA_DIRECTORY& directory(HMODULE module, int entry) {
 }
 
 TEST(windows_host, export_table_holds_the_listed_names_with_ordinals_in_byte_order) {
-  loaded_library library;
+  host_library library;
   ASSERT_NE(library.module(), nullptr);
   const auto* base = reinterpret_cast<const BYTE*>(library.module());
   const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
       base + directory(library.module(), IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
-  ASSERT_EQ(listed.size(), 99u);
-  ASSERT_EQ(exports->NumberOfNames, 99u);
+  ASSERT_EQ(exports->NumberOfNames, entry_points::count);
   EXPECT_EQ(exports->NumberOfFunctions, 99u);
   const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
   const auto* ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(base + names[i])), listed[i]);
-    EXPECT_EQ(exports->Base + ordinals[i], i + 1) << listed[i];
+    const std::string_view listed = entry_points::all[i].name;
+    EXPECT_EQ(reinterpret_cast<const char*>(base + names[i]), listed);
+    EXPECT_EQ(exports->Base + ordinals[i], i + 1) << listed;
   }
   for (const char* absent : {"sb", "ea@4", "_ea@4", "sad@12", "eadstr", "rsadstr"}) {
     EXPECT_EQ(library.get(absent), nullptr) << absent;
@@ -75,7 +63,7 @@ TEST(windows_host, export_table_holds_the_listed_names_with_ordinals_in_byte_ord
 }
 
 TEST(windows_host, imports_only_system_dlls) {
-  loaded_library library;
+  host_library library;
   ASSERT_NE(library.module(), nullptr);
   const auto* base = reinterpret_cast<const BYTE*>(library.module());
   const auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
@@ -96,9 +84,9 @@ TEST(windows_host, load_makes_a_private_heap_and_unload_releases_it) {
   // are loaded: keep them loaded, and count only the library's.
   for (const char* dll : {"comctl32.dll", "ole32.dll", "winmm.dll", "user32.dll"})
     LoadLibraryA(dll);
-  loaded_library{}.unload();
+  host_library{}.unload();
   const DWORD before = GetProcessHeaps(0, nullptr);
-  loaded_library library;
+  host_library library;
   ASSERT_NE(library.module(), nullptr);
   EXPECT_EQ(GetProcessHeaps(0, nullptr), before + 1);
   library.unload();
@@ -109,7 +97,7 @@ TEST(windows_host, load_makes_a_private_heap_and_unload_releases_it) {
 TEST(windows_host, load_initialises_com_for_the_loading_thread) {
   HRESULT again = E_FAIL;
   std::thread loader([&] {
-    loaded_library library;
+    host_library library;
     if (library.module() == nullptr) return;
     again = CoInitialize(nullptr);  // S_FALSE: this thread already has COM
     if (SUCCEEDED(again)) CoUninitialize();
@@ -120,14 +108,14 @@ TEST(windows_host, load_initialises_com_for_the_loading_thread) {
 
 TEST(windows_host, unload_and_reload_start_from_zero) {
   {
-    loaded_library library;
+    host_library library;
     ASSERT_NE(library.module(), nullptr);
     reinterpret_cast<decltype(&::sa)>(library.get("sa"))(0, 42);
     reinterpret_cast<decltype(&::sad)>(library.get("sad"))(1, 0.5);
     EXPECT_EQ(reinterpret_cast<decltype(&::rsa)>(library.get("rsa"))(0), 42);
   }
   ASSERT_EQ(GetModuleHandleA(library_name), nullptr);
-  loaded_library library;
+  host_library library;
   EXPECT_EQ(reinterpret_cast<decltype(&::rsa)>(library.get("rsa"))(0), 0);
   EXPECT_EQ(reinterpret_cast<decltype(&::rsad)>(library.get("rsad"))(0), 0.0);
   EXPECT_EQ(reinterpret_cast<decltype(&::ea)>(library.get("ea"))(3), 0);
@@ -143,7 +131,7 @@ std::int32_t expected_count(const SYSTEMTIME& local) {
 }
 
 TEST(windows_host, wall_clock_channels_count_the_local_fields) {
-  loaded_library library;
+  host_library library;
   auto ea = reinterpret_cast<decltype(&::ea)>(library.get("ea"));
   auto ead = reinterpret_cast<decltype(&::ead)>(library.get("ead"));
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -186,7 +174,7 @@ class notice_closer {
 
 TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
   if (!stack_check_available()) GTEST_SKIP() << "one calling convention on this target";
-  loaded_library library;
+  host_library library;
   ASSERT_NE(library.module(), nullptr);
   static const char nine[] = "9";
   // Channel 9 everywhere: no tray moves. Words of 9, 9.0 and "9" as the
@@ -195,56 +183,46 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
   std::uint32_t real_words[2];
   std::memcpy(real_words, &nine_real, sizeof real_words);
   const auto text_word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nine));
-  for (const interface::entry_point& e : interface::entry_points) {
+  for (const entry_points::entry_point& e : entry_points::all) {
     SCOPED_TRACE(std::string(e.name));
-    std::vector<std::uint32_t> words;
-    using interface::signature;
-    switch (e.signature) {
-      case signature::int_int:
-      case signature::double_int:
-      case signature::text_int:
-        words = {9};
-        break;
-      case signature::int_int_int:
-        words = {9, 9};
-        break;
-      case signature::double_int_double:
-        words = {9, real_words[0], real_words[1]};
-        break;
-      case signature::double_double:
-      case signature::text_double:
-        words = {real_words[0], real_words[1]};
-        break;
-      case signature::double_double_double:
-        words = {real_words[0], real_words[1], real_words[0], real_words[1]};
-        break;
-      case signature::text_text:
-        words = {text_word};
-        break;
-      case signature::text_text_text:
-        words = {text_word, text_word};
-        break;
-      case signature::text_void:
-        break;
-    }
-    ASSERT_EQ(static_cast<int>(words.size() * 4), interface::argument_bytes(e.signature));
+    // The words of each argument as the signature types it.
+    const std::vector<std::uint32_t> words = entry_points::visit(e.signature, [&](auto shape) {
+      std::vector<std::uint32_t> w;
+      std::apply(
+          [&](auto... argument) {
+            auto push = [&](auto a) {
+              using A = decltype(a);
+              if constexpr (std::is_same_v<A, double>) {
+                w.insert(w.end(), {real_words[0], real_words[1]});
+              } else if constexpr (std::is_same_v<A, int>) {
+                w.push_back(9);
+              } else {
+                w.push_back(text_word);
+              }
+            };
+            (push(argument), ...);
+          },
+          typename decltype(shape)::arguments{});
+      return w;
+    });
+    ASSERT_EQ(static_cast<int>(words.size() * 4), entry_points::argument_bytes(e.signature));
     void* function = library.get(std::string(e.name).c_str());
     ASSERT_NE(function, nullptr);
     const int bytes = static_cast<int>(words.size() * 4);
-    const bool is_calibration = e.operation == "calibration";
+    const bool is_calibration = e.stem == "calibration";
     std::unique_ptr<notice_closer> closer;
     if (is_calibration) closer = std::make_unique<notice_closer>();
     const int delta = stack_delta(function, words.data(), bytes,
-                                  interface::result_kind(e.signature) == interface::kind::real);
+                                  entry_points::result_kind(e.signature) == entry_points::kind::real);
     // stdcall: the callee removes its arguments; cdecl: the caller does.
-    EXPECT_EQ(delta, e.family == interface::family::c ? -bytes : 0);
+    EXPECT_EQ(delta, e.family == entry_points::family::c ? -bytes : 0);
   }
 }
 
 }  // namespace
 
 // The shared cases, each on a freshly loaded library.
-loaded_library* current_library = nullptr;
+host_library* current_library = nullptr;
 
 void* find_entry_point(const char* name) { return current_library->get(name); }
 
@@ -257,7 +235,7 @@ class host : public ::testing::Test {
   void TearDown() override { current_library = nullptr; }
 
  private:
-  loaded_library library_;
+  host_library library_;
 };
 
 }  // namespace systemepc::testing

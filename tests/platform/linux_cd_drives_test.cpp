@@ -72,7 +72,7 @@ int fake_close(int descriptor) noexcept {
   return 0;
 }
 
-const cd_system_calls fake_calls = {fake_list, fake_open, fake_ioctl, fake_close};
+const cd_calls fake_calls = {fake_list, fake_open, fake_ioctl, fake_close};
 
 class linux_drives : public ::testing::Test {
  protected:

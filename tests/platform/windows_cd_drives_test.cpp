@@ -101,7 +101,7 @@ std::uint32_t fake_send(std::uint32_t device, std::uint32_t message, std::uintpt
   return MCIERR_UNRECOGNIZED_COMMAND;
 }
 
-const cd_mci_calls fake_calls = {fake_drive_strings, fake_send};
+const cd_calls fake_calls = {fake_drive_strings, fake_send};
 
 std::string roots_of(const char* letters) {
   std::string roots;

@@ -8,12 +8,15 @@
 #include <limits>
 #include <string>
 
-#include "entry_calls.h"
+#include <dlfcn.h>
+
+#include "calls.h"
 #include "memory_use.h"
 
 namespace {
 
-using namespace systemepc::stress;
+using namespace systemepc::testing;
+namespace entry_points = systemepc::entry_points;
 
 int failures = 0;
 
@@ -47,9 +50,9 @@ int main() {
   };
 
   {
-    loaded_library library(SYSTEMEPC_LIBRARY);
+    loaded_driver library(SYSTEMEPC_LIBRARY);
     if (!library.loaded()) {
-      std::fprintf(stderr, "cannot load %s: %s\n", SYSTEMEPC_LIBRARY, dlerror());
+      std::fprintf(stderr, "cannot load %s: %s\n", SYSTEMEPC_LIBRARY, library.error().c_str());
       return 1;
     }
     for (const std::string& name : library.missing()) fail("missing entry point " + name);
@@ -65,8 +68,8 @@ int main() {
           continue;
         }
         // A result string may come back as an argument.
-        if (e.description->signature == interface::signature::text_text ||
-            e.description->signature == interface::signature::text_text_text) {
+        if (e.description->signature == entry_points::signature::text_text ||
+            e.description->signature == entry_points::signature::text_text_text) {
           arguments back = a;
           back.first_text = r.text;
           back.second_text = r.text;
@@ -74,7 +77,7 @@ int main() {
         }
       }
     }
-    if (library.unload() != 0) fail(std::string("dlclose failed: ") + dlerror());
+    if (!library.unload()) fail(std::string("dlclose failed: ") + dlerror());
   }
   if (mapped_in_process(SYSTEMEPC_LIBRARY)) fail("the library is still mapped after dlclose");
   return failures == 0 ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,54 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "entry_calls.h"
+#include "calls.h"
+#include "captured_output.h"
 #include "memory_use.h"
+#include "pcsystem/pc_system.h"
+#include "textnum/textnum.h"
 
 namespace systemepc::stress {
 namespace {
 
+using namespace systemepc::testing;
+
 constexpr std::size_t total_calls = 1'000'000;
 constexpr std::size_t checkpoints = 10;
-// The longest text the library returns.
-constexpr std::size_t longest_result = 57;
-
-// Redirects this process's stdout and stderr into files while it lives.
-class captured_output {
- public:
-  captured_output() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    for (int i = 0; i < 2; ++i) {
-      files_[i] = std::tmpfile();
-      saved_[i] = dup(i + 1);
-      dup2(fileno(files_[i]), i + 1);
-    }
-  }
-  captured_output(const captured_output&) = delete;
-  captured_output& operator=(const captured_output&) = delete;
-  ~captured_output() { restore(); }
-
-  // Puts the streams back and answers what was written to each.
-  std::string restore() {
-    std::string written;
-    if (files_[0] == nullptr) return written;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    for (int i = 0; i < 2; ++i) {
-      dup2(saved_[i], i + 1);
-      close(saved_[i]);
-      std::rewind(files_[i]);
-      for (int c; (c = std::fgetc(files_[i])) != EOF;) written.push_back(static_cast<char>(c));
-      std::fclose(files_[i]);
-      files_[i] = nullptr;
-    }
-    return written;
-  }
-
- private:
-  std::FILE* files_[2] = {};
-  int saved_[2] = {};
-};
+// The longest text the library returns: its own texts or a number's.
+constexpr std::size_t longest_result =
+    std::max({pcsystem::longest_text, textnum::real_text_max, textnum::integer_text_max});
 
 class argument_source {
  public:
@@ -179,7 +148,7 @@ struct findings {
   std::size_t heap_at_end = 0;
   std::size_t resident_after_warm_up = 0;
   std::size_t resident_highest = 0;
-  int dlclose_answer = 0;
+  bool unloaded = false;
   std::vector<std::string> missing;
   bool loaded = false;
 };
@@ -195,13 +164,13 @@ void check_result(const result& r, bool text, findings& f) {
 
 // Leaves both argument copies at their kept size, so that the heap is
 // compared in the same state at each checkpoint.
-void settle(const loaded_library& library) {
+void settle(const loaded_driver& library) {
   call(*library.find("csadstr"), {.first_text = "2", .second_text = "1"});
 }
 
 findings run_calls(std::uint64_t seed) {
   findings f;
-  loaded_library library(SYSTEMEPC_LIBRARY);
+  loaded_driver library(SYSTEMEPC_LIBRARY);
   f.loaded = library.loaded();
   if (!f.loaded) return f;
   f.missing = library.missing();
@@ -211,8 +180,8 @@ findings run_calls(std::uint64_t seed) {
   // often; every entry point is still drawn many times.
   std::vector<std::size_t> draw;
   for (std::size_t i = 0; i < library.entry_points().size(); ++i) {
-    const interface::entry_point& e = *library.entry_points()[i].description;
-    const bool scans = e.operation == "sb" || e.operation == "sbdouble" || e.operation == "sbstr";
+    const entry_points::entry_point& e = *library.entry_points()[i].description;
+    const bool scans = e.stem == "sb";
     draw.insert(draw.end(), scans ? 1 : 20, i);
   }
 
@@ -250,7 +219,7 @@ findings run_calls(std::uint64_t seed) {
     if (resident > f.resident_highest) f.resident_highest = resident;
   }
   f.heap_at_end = heap_in_use();
-  f.dlclose_answer = library.unload();
+  f.unloaded = library.unload();
   return f;
 }
 
@@ -270,7 +239,7 @@ TEST(stress, a_million_random_calls_keep_memory_flat_and_print_nothing) {
   EXPECT_EQ(printed, "") << "seed " << seed;
   EXPECT_EQ(f.null_results, 0u);
   EXPECT_EQ(f.long_results, 0u);
-  EXPECT_EQ(f.dlclose_answer, 0);
+  EXPECT_TRUE(f.unloaded);
   // The same state at every checkpoint: the library's blocks are all given
   // back but its two kept argument copies.
   EXPECT_LE(f.heap_highest - f.heap_after_warm_up, 1024u)

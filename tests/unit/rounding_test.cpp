@@ -1,10 +1,10 @@
-#include "boundary/rounding.h"
+#include "textnum/rounding.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace systemepc::boundary {
+namespace systemepc::textnum {
 namespace {
 
 TEST(round_channel, halves_away_from_zero_after_narrowing) {
@@ -45,4 +45,4 @@ TEST(round_channel, halves_away_from_zero_after_narrowing) {
 }
 
 }  // namespace
-}  // namespace systemepc::boundary
+}  // namespace systemepc::textnum

@@ -2,6 +2,7 @@
 // the "C" locale (strtod then narrowing to float, snprintf "%.10f") and an
 // independently written integer reader, on many generated texts.
 
+#include "textnum/rounding.h"
 #include "textnum/textnum.h"
 
 #include "printable.h"

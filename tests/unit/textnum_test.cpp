@@ -1,6 +1,7 @@
 // Tests of the text-number conversions against their documented tables and
 // the edge cases around them.
 
+#include "textnum/rounding.h"
 #include "textnum/textnum.h"
 
 #include "printable.h"

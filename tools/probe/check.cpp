@@ -36,9 +36,9 @@ namespace systemepc::probe {
 
 namespace {
 
-using interface::entry_point;
-using interface::family;
-using interface::signature;
+using entry_points::entry_point;
+using entry_points::family;
+using entry_points::signature;
 using arguments = std::vector<value>;
 
 constexpr int int_min = std::numeric_limits<int>::min();
@@ -102,7 +102,7 @@ class checker {
   }
 
   copied_result run(std::string_view name, const arguments& args) const {
-    const entry_point* e = interface::find(name);
+    const entry_point* e = entry_points::find(name);
     return copy_result(invoke(d_.address(name), *e, args));
   }
 
@@ -152,29 +152,47 @@ class checker {
   int group_passed_ = 0, group_failed_ = 0, passed_ = 0, failed_ = 0;
 };
 
-bool reads_clock(std::string_view operation) {
-  return operation == "ea" || operation == "ead" || operation == "eadouble" ||
-         operation == "eadstr";
+using entry_points::form;
+
+// The member of a family for a stem and form, by name; the stems are the
+// core operations' names.
+std::string_view name_of(family f, std::string_view stem, form fo) {
+  const entry_point* e = entry_points::find(f, stem, fo);
+  return e != nullptr ? e->name : std::string_view{};
 }
+std::string_view plain(std::string_view stem, form fo) { return name_of(family::plain, stem, fo); }
+
+// The core operation a double or text form of a stem reaches: the real form
+// of an analog stem, the integer form of a binary one (sb has no
+// unprefixed name: its std twin stands in).
+std::string_view core_of(std::string_view stem) {
+  for (const family f : {family::plain, family::std_}) {
+    for (const form fo : {form::real, form::integer}) {
+      if (const std::string_view n = name_of(f, stem, fo); !n.empty()) return n;
+    }
+  }
+  return {};
+}
+
+bool reads_clock(const entry_point& e) { return e.stem == "ea"; }
 
 // Arguments on which an operation's value does not move between two calls
 // (clock channels 0 and 2 change only at a second boundary; channel 1, the
 // uptime milliseconds, is left out), and which never set output channel 0.
 std::vector<arguments> steady_arguments(const entry_point& e) {
-  const std::string_view op = e.operation;
   switch (e.signature) {
     case signature::int_int:
     case signature::double_int:
-      if (reads_clock(op)) return {{0}, {2}, {3}, {4}, {-1}, {int_min}, {int_max}};
-      if (op == "rsb") return {{0}, {1}, {8}};
+      if (reads_clock(e)) return {{0}, {2}, {3}, {4}, {-1}, {int_min}, {int_max}};
+      if (e.stem == "rsb") return {{0}, {1}, {8}};
       return {{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}};
     case signature::int_int_int:
       return {{1, 5}, {2, -3}, {-1, int_min}, {int_max, 7}};
     case signature::double_int_double:
       return {{1, 0.1}, {2, 3.5}, {-1, -2.0}, {1, nan}, {1, 0.25}};
     case signature::double_double:
-      if (reads_clock(op)) return {{0.0}, {2.0}, {3.0}, {2.5}, {-0.5}, {4.0}, {nan}, {1e10}};
-      if (op == "rsbdouble") return {{0.0}, {1.0}, {8.0}, {7.5}};
+      if (reads_clock(e)) return {{0.0}, {2.0}, {3.0}, {2.5}, {-0.5}, {4.0}, {nan}, {1e10}};
+      if (e.stem == "rsb") return {{0.0}, {1.0}, {8.0}, {7.5}};
       return {{0.0}, {0.5}, {1.0}, {2.5}, {-0.5}, {3.0}, {4.4}, {nan}, {inf}};
     case signature::double_double_double:
       return {{1.0, 0.1}, {2.0, 3.5}, {1.4, 2.5}, {-1.0, nan}, {0.6, -7.0}};
@@ -185,7 +203,7 @@ std::vector<arguments> steady_arguments(const entry_point& e) {
     case signature::text_double:
       return {{0.0}, {1.0}, {2.0}, {2.5}, {-0.5}, {nan}, {inf}};
     case signature::text_text:
-      if (reads_clock(op))
+      if (reads_clock(e))
         return {{"0"}, {"2"}, {"3"}, {"2.5"}, {"-0.5"}, {"4"}, {"NaN"}, {"abc"}, {nullptr}};
       return {{"0"},  {"1"},  {"2"},  {"3"},   {"0.9"}, {"2.5"},  {"-0.5"},
               {"$1"}, {"%1"}, {" 1"}, {"abc"}, {""},    {nullptr}};
@@ -233,7 +251,7 @@ std::vector<arguments> null_test_arguments(const entry_point& e) {
 
 void check_resolve(checker& c) {
   c.begin("resolve");
-  for (const entry_point& e : interface::entry_points) {
+  for (const entry_point& e : entry_points::all) {
     c.record(c.d().has(e.name), std::string(e.name) + " does not resolve");
   }
 }
@@ -241,10 +259,10 @@ void check_resolve(checker& c) {
 void check_undecorated(checker& c) {
   if (!names_can_be_decorated()) return;
   c.begin("undecorated");
-  for (const entry_point& e : interface::entry_points) {
+  for (const entry_point& e : entry_points::all) {
     std::string decorated(e.name);
     decorated += '@';
-    decorated += std::to_string(interface::argument_bytes(e.signature));
+    decorated += std::to_string(entry_points::argument_bytes(e.signature));
     std::string underscored(1, '_');
     underscored += decorated;
     std::string found;
@@ -259,9 +277,9 @@ void check_undecorated(checker& c) {
 
 void check_not_null(checker& c) {
   c.begin("not_null");
-  for (const entry_point& e : interface::entry_points) {
-    if (interface::result_kind(e.signature) != interface::kind::text ||
-        e.operation == "calibration")
+  for (const entry_point& e : entry_points::all) {
+    if (entry_points::result_kind(e.signature) != entry_points::kind::text ||
+        e.stem == "calibration")
       continue;
     if (!c.need({e.name}, std::string(e.name))) continue;
     std::string nulls;
@@ -274,8 +292,12 @@ void check_not_null(checker& c) {
 
 void check_enumerable(checker& c) {
   c.begin("enumerable");
-  for (const char* op : {"nea", "nead", "neb", "nsa", "nsad", "nsb"}) {
-    if (!c.need({op}, op)) continue;
+  for (const entry_point& e : entry_points::all) {
+    if (e.family != family::plain || !e.stem.starts_with('n') ||
+        (e.form != form::integer && e.form != form::real))
+      continue;
+    const std::string_view op = e.name;
+    if (!c.need({op}, std::string(op))) continue;
     std::string problem =
         std::string(op) + ": no empty name within " + std::to_string(name_cap) + " channels";
     for (int channel = 0; channel < name_cap; ++channel) {
@@ -295,13 +317,13 @@ void check_enumerable(checker& c) {
 
 void check_twins(checker& c) {
   c.begin("twins");
-  for (const entry_point& e : interface::entry_points) {
-    if (e.family == family::plain || e.operation == "calibration") continue;
-    if (e.family == family::c && (e.operation == "titre" || e.operation == "detail")) continue;
-    const entry_point* twin = interface::find(family::plain, e.operation);
+  for (const entry_point& e : entry_points::all) {
+    if (e.family == family::plain || e.stem == "calibration") continue;
+    if (e.family == family::c && (e.stem == "titre" || e.stem == "detail")) continue;
+    const entry_point* twin = entry_points::find(family::plain, e.operation());
     if (twin == nullptr) {
       if (e.family != family::c) continue;  // compared from the c side
-      twin = interface::find(family::std_, e.operation);
+      twin = entry_points::find(family::std_, e.operation());
     }
     if (!c.need({e.name, twin->name}, std::string(e.name) + " against " + std::string(twin->name)))
       continue;
@@ -326,125 +348,127 @@ copied_result as_double(copied_result r) {
 
 void check_double_forms(checker& c) {
   c.begin("double_forms");
+  // The double form of each stem, against its core operation on the rounded
+  // channel (and for sb the rounded value).
   struct form_case {
-    const char* form;
+    const char* stem;
     std::vector<double> args;
-    const char* core;  // the integer or real form; the value of sb is rounded too
   };
   const form_case cases[] = {
-      {"eadouble", {3.0}, "ead"},          {"eadouble", {2.5}, "ead"},
-      {"eadouble", {3.49}, "ead"},         {"eadouble", {-0.5}, "ead"},
-      {"eadouble", {4.5}, "ead"},          {"eadouble", {nan}, "ead"},
-      {"eadouble", {2147483647.0}, "ead"}, {"eadouble", {0.0}, "ead"},
-      {"eadouble", {2.0}, "ead"},          {"ebdouble", {0.5}, "eb"},
-      {"ebdouble", {0.4}, "eb"},           {"ebdouble", {-0.5}, "eb"},
-      {"ebdouble", {0.49999999}, "eb"},    {"ebdouble", {nan}, "eb"},
-      {"ebdouble", {-0.0}, "eb"},          {"sadouble", {1.0, 0.1}, "sad"},
-      {"sadouble", {1.5, 0.25}, "sad"},    {"sadouble", {0.6, -3.0}, "sad"},
-      {"sbdouble", {1.0, 2.5}, "stdsb"},   {"sbdouble", {1.4, -0.5}, "stdsb"},
-      {"sbdouble", {2.0, 1e10}, "stdsb"},  {"sbdouble", {-0.6, 0.49999999}, "stdsb"},
-      {"rsadouble", {1.0}, "rsad"},        {"rsbdouble", {0.5}, "rsb"},
-      {"rsbdouble", {8.4}, "rsb"},         {"neadouble", {2.0}, "nead"},
-      {"neadouble", {0.5}, "nead"},        {"neadouble", {3.5}, "nead"},
-      {"nebdouble", {0.5}, "neb"},         {"nebdouble", {nan}, "neb"},
-      {"nsadouble", {1.0}, "nsad"},        {"nsadouble", {0.5}, "nsad"},
-      {"nsbdouble", {1.49999}, "nsb"},     {"nsbdouble", {-0.5}, "nsb"},
+      {"ea", {3.0}},         {"ea", {2.5}},         {"ea", {3.49}},          {"ea", {-0.5}},
+      {"ea", {4.5}},         {"ea", {nan}},         {"ea", {2147483647.0}},  {"ea", {0.0}},
+      {"ea", {2.0}},         {"eb", {0.5}},         {"eb", {0.4}},           {"eb", {-0.5}},
+      {"eb", {0.49999999}},  {"eb", {nan}},         {"eb", {-0.0}},          {"sa", {1.0, 0.1}},
+      {"sa", {1.5, 0.25}},   {"sa", {0.6, -3.0}},   {"sb", {1.0, 2.5}},      {"sb", {1.4, -0.5}},
+      {"sb", {2.0, 1e10}},   {"sb", {-0.6, 0.49999999}}, {"rsa", {1.0}},     {"rsb", {0.5}},
+      {"rsb", {8.4}},        {"nea", {2.0}},        {"nea", {0.5}},          {"nea", {3.5}},
+      {"neb", {0.5}},        {"neb", {nan}},        {"nsa", {1.0}},          {"nsa", {0.5}},
+      {"nsb", {1.49999}},    {"nsb", {-0.5}},
   };
   for (const form_case& k : cases) {
     arguments form_args(k.args.begin(), k.args.end());
     arguments core_args{rounded(k.args[0])};
     if (k.args.size() == 2) {
-      if (std::string_view(k.core) == "stdsb") {
+      if (std::string_view(k.stem) == "sb") {
         core_args.push_back(rounded(k.args[1]));
       } else {
         core_args.push_back(k.args[1]);
       }
     }
-    c.agree(k.form, form_args, k.core, core_args, as_double);
+    c.agree(plain(k.stem, form::double_), form_args, core_of(k.stem), core_args, as_double);
   }
 }
 
 void check_text_forms(checker& c) {
   c.begin("text_forms");
+  // Each text form against its core operation on the channel (and value)
+  // its texts read.
   enum class written { real, integer, name };
   struct text_case {
-    const char* form;
+    family f;
+    const char* stem;
     arguments args;
-    const char* core;
-    arguments core_args;  // the channel (and value) the texts read
+    arguments core_args;
     written how;
   };
   const text_case cases[] = {
-      {"ceadstr", {"3"}, "ead", {3}, written::real},
-      {"ceadstr", {"3.5"}, "ead", {4}, written::real},
-      {"ceadstr", {"2.5"}, "ead", {2}, written::real},  // ties to even
-      {"ceadstr", {"-0.5"}, "ead", {0}, written::real},
-      {"stdeadstr", {"NaN"}, "ead", {int_min}, written::real},
-      {"stdeadstr", {"1e10"}, "ead", {int_min}, written::real},
-      {"cebstr", {"0"}, "eb", {0}, written::real},  // "1.0000000000", not "1"
-      {"cebstr", {"0.9"}, "eb", {0}, written::real},
-      {"cebstr", {"5"}, "eb", {5}, written::real},
-      {"stdebstr", {"$1"}, "eb", {1}, written::real},
-      {"stdebstr", {"-1"}, "eb", {-1}, written::real},
-      {"csadstr", {"1", "0.1"}, "sad", {1, static_cast<double>(0.1f)}, written::real},
-      {"csadstr", {"2", "123456789"}, "sad", {2, 123456792.0}, written::real},
-      {"csadstr", {"1", "-0"}, "sad", {1, -0.0}, written::real},
-      {"stdsadstr", {"1", "1e39"}, "sad", {1, inf}, written::real},
-      {"stdsadstr", {"1", "nan"}, "sad", {1, nan}, written::real},
-      {"csbstr", {"7", "-3"}, "stdsb", {7, -3}, written::integer},
-      {"csbstr", {"1", "$FF"}, "stdsb", {1, 255}, written::integer},
-      {"stdsbstr", {"2", "4294967297"}, "stdsb", {2, 1}, written::integer},
-      {"stdsbstr", {"-1", "%101"}, "stdsb", {-1, 5}, written::integer},
-      {"cneadstr", {"2"}, "nead", {2}, written::name},
-      {"cneadstr", {"2.5"}, "nead", {2}, written::name},
-      {"stdneadstr", {"+INFINITY"}, "nead", {int_min}, written::name},
-      {"cnebstr", {"1.7"}, "neb", {1}, written::name},
-      {"stdnebstr", {" 1"}, "neb", {1}, written::name},
-      {"cnsadstr", {"0.9"}, "nsad", {1}, written::name},
-      {"stdnsadstr", {"1"}, "nsad", {1}, written::name},
-      {"cnsbstr", {"$1"}, "nsb", {1}, written::name},
-      {"stdnsbstr", {"4294967297"}, "nsb", {1}, written::name},
+      {family::c, "ea", {"3"}, {3}, written::real},
+      {family::c, "ea", {"3.5"}, {4}, written::real},
+      {family::c, "ea", {"2.5"}, {2}, written::real},  // ties to even
+      {family::c, "ea", {"-0.5"}, {0}, written::real},
+      {family::std_, "ea", {"NaN"}, {int_min}, written::real},
+      {family::std_, "ea", {"1e10"}, {int_min}, written::real},
+      {family::c, "eb", {"0"}, {0}, written::real},  // "1.0000000000", not "1"
+      {family::c, "eb", {"0.9"}, {0}, written::real},
+      {family::c, "eb", {"5"}, {5}, written::real},
+      {family::std_, "eb", {"$1"}, {1}, written::real},
+      {family::std_, "eb", {"-1"}, {-1}, written::real},
+      {family::c, "sa", {"1", "0.1"}, {1, static_cast<double>(0.1f)}, written::real},
+      {family::c, "sa", {"2", "123456789"}, {2, 123456792.0}, written::real},
+      {family::c, "sa", {"1", "-0"}, {1, -0.0}, written::real},
+      {family::std_, "sa", {"1", "1e39"}, {1, inf}, written::real},
+      {family::std_, "sa", {"1", "nan"}, {1, nan}, written::real},
+      {family::c, "sb", {"7", "-3"}, {7, -3}, written::integer},
+      {family::c, "sb", {"1", "$FF"}, {1, 255}, written::integer},
+      {family::std_, "sb", {"2", "4294967297"}, {2, 1}, written::integer},
+      {family::std_, "sb", {"-1", "%101"}, {-1, 5}, written::integer},
+      {family::c, "nea", {"2"}, {2}, written::name},
+      {family::c, "nea", {"2.5"}, {2}, written::name},
+      {family::std_, "nea", {"+INFINITY"}, {int_min}, written::name},
+      {family::c, "neb", {"1.7"}, {1}, written::name},
+      {family::std_, "neb", {" 1"}, {1}, written::name},
+      {family::c, "nsa", {"0.9"}, {1}, written::name},
+      {family::std_, "nsa", {"1"}, {1}, written::name},
+      {family::c, "nsb", {"$1"}, {1}, written::name},
+      {family::std_, "nsb", {"4294967297"}, {1}, written::name},
   };
   for (const text_case& k : cases) {
     const written how = k.how;
-    c.agree(k.form, k.args, k.core, k.core_args, [how](copied_result r) {
-      if (how == written::name) return r;
-      std::string text;
-      if (const auto* i = std::get_if<int>(&r.raw)) {
-        text = how == written::integer ? std::to_string(*i) : write_text_form_real(*i);
-      } else {
-        text = write_text_form_real(std::get<double>(r.raw));
-      }
-      return copied_result{static_cast<const char*>(nullptr), text};
-    });
+    c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(k.stem), k.core_args,
+            [how](copied_result r) {
+              if (how == written::name) return r;
+              std::string text;
+              if (const auto* i = std::get_if<int>(&r.raw)) {
+                text = how == written::integer ? std::to_string(*i) : write_text_form_real(*i);
+              } else {
+                text = write_text_form_real(std::get<double>(r.raw));
+              }
+              return copied_result{static_cast<const char*>(nullptr), text};
+            });
   }
 }
 
 void check_result_text(checker& c) {
   c.begin("result_text");
+  // A text result of each kind of entry point, against calls of each kind
+  // that return numbers.
   struct call {
-    const char* name;
+    family f;
+    const char* stem;
+    form fo;
     arguments args;
   };
-  const call texts[] = {{"nea", {0}},      {"cnead", {1}},        {"stdneb", {0}},
-                        {"cebstr", {"0"}}, {"stdneadstr", {"2"}}, {"nsbdouble", {1.0}},
-                        {"titre", {}},     {"cdetail", {}},       {"csbstr", {"7", "-3"}}};
-  const call numbers[] = {{"ea", {3}},
-                          {"ead", {4}},
-                          {"eb", {0}},
-                          {"rsa", {0}},
-                          {"rsad", {0}},
-                          {"eadouble", {3.0}},
-                          {"cebdouble", {0.0}},
-                          {"stdrsb", {1}},
-                          {"sa", {2, 11}},
-                          {"sad", {2, 1.5}},
-                          {"csbdouble", {1.0, 0.0}}};
+  const call texts[] = {
+      {family::plain, "nea", form::integer, {0}},   {family::c, "nea", form::real, {1}},
+      {family::std_, "neb", form::integer, {0}},    {family::c, "eb", form::text, {"0"}},
+      {family::std_, "nea", form::text, {"2"}},     {family::plain, "nsb", form::double_, {1.0}},
+      {family::plain, "titre", form::integer, {}},  {family::c, "detail", form::integer, {}},
+      {family::c, "sb", form::text, {"7", "-3"}},
+  };
+  const call numbers[] = {
+      {family::plain, "ea", form::integer, {3}},   {family::plain, "ea", form::real, {4}},
+      {family::plain, "eb", form::integer, {0}},   {family::plain, "rsa", form::integer, {0}},
+      {family::plain, "rsa", form::real, {0}},     {family::plain, "ea", form::double_, {3.0}},
+      {family::c, "eb", form::double_, {0.0}},     {family::std_, "rsb", form::integer, {1}},
+      {family::plain, "sa", form::integer, {2, 11}}, {family::plain, "sa", form::real, {2, 1.5}},
+      {family::c, "sb", form::double_, {1.0, 0.0}},
+  };
   for (const call& t : texts) {
-    const std::string what = describe(t.name, t.args) + " across number calls";
-    if (!c.need({t.name}, what)) continue;
-    const entry_point* e = interface::find(t.name);
-    const char* first = std::get<const char*>(invoke(c.d().address(t.name), *e, t.args));
+    const std::string_view name = name_of(t.f, t.stem, t.fo);
+    const std::string what = describe(name, t.args) + " across number calls";
+    if (!c.need({name}, what)) continue;
+    const entry_point* e = entry_points::find(name);
+    const char* first = std::get<const char*>(invoke(c.d().address(name), *e, t.args));
     if (first == nullptr) {
       c.record(false, what + ": null result");
       continue;
@@ -452,10 +476,11 @@ void check_result_text(checker& c) {
     const std::string copy(first);
     std::string changed_by;
     for (const call& n : numbers) {
-      if (!c.d().has(n.name)) continue;
-      c.run(n.name, n.args);
+      const std::string_view number = name_of(n.f, n.stem, n.fo);
+      if (!c.d().has(number)) continue;
+      c.run(number, n.args);
       if (std::string(first) != copy) {
-        changed_by = describe(n.name, n.args);
+        changed_by = describe(number, n.args);
         break;
       }
     }

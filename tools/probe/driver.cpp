@@ -10,8 +10,8 @@ namespace systemepc::probe {
 
 bool driver::open(const std::string& path, std::string& error) {
   if (!library_.open(path, error)) return false;
-  for (std::size_t i = 0; i < interface::entry_points.size(); ++i) {
-    addresses_[i] = library_.symbol(std::string(interface::entry_points[i].name).c_str());
+  for (std::size_t i = 0; i < entry_points::count; ++i) {
+    addresses_[i] = library_.symbol(std::string(entry_points::all[i].name).c_str());
   }
   return true;
 }
@@ -23,23 +23,15 @@ int driver::resolved_count() const {
 }
 
 void* driver::address(std::string_view name) const {
-  const interface::entry_point* e = interface::find(name);
-  return e == nullptr ? nullptr : addresses_[interface::index_of(*e)];
+  const entry_points::entry_point* e = entry_points::find(name);
+  return e == nullptr ? nullptr : addresses_[entry_points::index_of(*e)];
 }
 
 value driver::call(std::string_view name, std::initializer_list<value> arguments) const {
-  const interface::entry_point* e = interface::find(name);
+  const entry_points::entry_point* e = entry_points::find(name);
   void* a = address(name);
   if (e == nullptr || a == nullptr) throw std::logic_error("no entry point " + std::string(name));
   return invoke(a, *e, std::span<const value>(arguments.begin(), arguments.size()));
-}
-
-int driver::call_int(std::string_view name, std::initializer_list<value> arguments) const {
-  return std::get<int>(call(name, arguments));
-}
-
-double driver::call_double(std::string_view name, std::initializer_list<value> arguments) const {
-  return std::get<double>(call(name, arguments));
 }
 
 const char* driver::call_text(std::string_view name, std::initializer_list<value> arguments) const {

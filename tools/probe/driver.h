@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "interface.h"
+#include "entry_points/table.h"
 #include "invoke.h"
 #include "os.h"
 
@@ -25,13 +25,11 @@ class driver {
 
   // Calls a table entry that resolves (check has() first).
   value call(std::string_view name, std::initializer_list<value> arguments) const;
-  int call_int(std::string_view name, std::initializer_list<value> arguments) const;
-  double call_double(std::string_view name, std::initializer_list<value> arguments) const;
   const char* call_text(std::string_view name, std::initializer_list<value> arguments) const;
 
  private:
   loaded_library library_;
-  std::array<void*, interface::entry_points.size()> addresses_{};
+  std::array<void*, entry_points::count> addresses_{};
 };
 
 // A result copied at once, before the next text call can overwrite it;

@@ -5,7 +5,7 @@
 #include <span>
 #include <variant>
 
-#include "interface.h"
+#include "entry_points/table.h"
 
 namespace systemepc::probe {
 
@@ -14,6 +14,7 @@ using value = std::variant<int, double, const char*>;
 
 // Calls the entry point at address with arguments of its signature's kinds
 // (integer: int, real: double, text: const char*).
-value invoke(void* address, const interface::entry_point& entry, std::span<const value> arguments);
+value invoke(void* address, const entry_points::entry_point& entry,
+             std::span<const value> arguments);
 
 }  // namespace systemepc::probe

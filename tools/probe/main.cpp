@@ -22,7 +22,7 @@
 
 #include "check.h"
 #include "driver.h"
-#include "interface.h"
+#include "entry_points/table.h"
 #include "report.h"
 #include "text.h"
 
@@ -87,21 +87,21 @@ options parse_options(int argc, char** argv) {
   return o;
 }
 
-const char* kind_name(interface::kind k) {
+const char* kind_name(entry_points::kind k) {
   switch (k) {
-    case interface::kind::integer:
+    case entry_points::kind::integer:
       return "integer";
-    case interface::kind::real:
+    case entry_points::kind::real:
       return "real";
-    case interface::kind::text:
+    case entry_points::kind::text:
       return "text";
   }
   return "?";
 }
 
 // The --call arguments typed by the signature; texts point into options.
-std::vector<value> parse_call_arguments(const options& o, const interface::entry_point& e) {
-  const interface::parameter_list p = interface::parameters(e.signature);
+std::vector<value> parse_call_arguments(const options& o, const entry_points::entry_point& e) {
+  const entry_points::parameter_list p = entry_points::parameters(e.signature);
   if (static_cast<int>(o.call_arguments.size()) != p.count) {
     std::string types;
     for (int i = 0; i < p.count; ++i)
@@ -114,14 +114,14 @@ std::vector<value> parse_call_arguments(const options& o, const interface::entry
   std::vector<value> values;
   for (int i = 0; i < p.count; ++i) {
     const std::string& text = o.call_arguments[static_cast<std::size_t>(i)];
-    const interface::kind k = p.kinds[static_cast<std::size_t>(i)];
+    const entry_points::kind k = p.kinds[static_cast<std::size_t>(i)];
     const std::string where =
         "'" + o.name + "' argument " + std::to_string(i + 1) + " '" + text + "'";
-    if (k == interface::kind::integer) {
+    if (k == entry_points::kind::integer) {
       const std::optional<int> v = parse_int(text);
       if (!v) throw usage_error{where + " is not a 32-bit decimal integer"};
       values.emplace_back(*v);
-    } else if (k == interface::kind::real) {
+    } else if (k == entry_points::kind::real) {
       const std::optional<double> v = parse_double(text);
       if (!v) throw usage_error{where + " is not a real number"};
       values.emplace_back(*v);
@@ -143,9 +143,9 @@ std::string one_line(std::string s) {
 int run(int argc, char** argv) {
   const options o = parse_options(argc, argv);
   std::vector<value> call_values;
-  const interface::entry_point* entry = nullptr;
+  const entry_points::entry_point* entry = nullptr;
   if (o.run == mode::call) {
-    entry = interface::find(o.name);
+    entry = entry_points::find(o.name);
     if (entry == nullptr) throw usage_error{"unknown entry point '" + o.name + "'"};
     call_values = parse_call_arguments(o, *entry);
   }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -17,14 +18,16 @@ namespace {
 
 constexpr int open_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // no media needed to open
 
-// Reads the folder with getdents64 into a buffer on the stack: no allocation.
+// Reads the folder with the getdents64 system call into a buffer on the
+// stack: no allocation, and no C-library wrapper newer than the oldest
+// systems the library loads on.
 void list_block_devices(void* context,
                         void (*visit)(void* context, const char* name) noexcept) noexcept {
   const int folder = ::open("/sys/class/block", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   alignas(dirent64) char buffer[4096];
   for (;;) {
-    const ssize_t filled = ::getdents64(folder, buffer, sizeof buffer);
+    const auto filled = static_cast<ssize_t>(::syscall(SYS_getdents64, folder, buffer, sizeof buffer));
     if (filled <= 0) break;
     for (ssize_t at = 0; at < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
@@ -89,7 +92,7 @@ struct device_path {
 
 }  // namespace
 
-const cd_system_calls system_cd_calls = {list_block_devices, open_file, control, close_file};
+const cd_calls system_cd_calls = {list_block_devices, open_file, control, close_file};
 
 void linux_cd_drives::rebuild() noexcept {
   count_ = 0;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/linux/cd_system_calls.h"
+#include "platform/linux/cd_calls.h"
 #include "platform/platform.h"
 
 namespace systemepc::platform {
@@ -15,7 +15,7 @@ class linux_cd_drives final : public cd_drives {
   static constexpr std::uint32_t capacity = 10;
 
   constexpr linux_cd_drives() noexcept : linux_cd_drives(system_cd_calls) {}
-  explicit constexpr linux_cd_drives(const cd_system_calls& calls) noexcept : calls_(&calls) {}
+  explicit constexpr linux_cd_drives(const cd_calls& calls) noexcept : calls_(&calls) {}
 
   void rebuild() noexcept override;
   void select_first() noexcept override;
@@ -24,7 +24,7 @@ class linux_cd_drives final : public cd_drives {
  private:
   static constexpr std::int32_t no_drive = -1;
 
-  const cd_system_calls* calls_;
+  const cd_calls* calls_;
   std::int32_t drives_[capacity] = {};  // the N of each /dev/srN
   std::uint32_t count_ = 0;
   std::int32_t current_ = no_drive;

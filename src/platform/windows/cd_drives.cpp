@@ -28,7 +28,7 @@ static_assert(sizeof(MCIDEVICEID) == sizeof(std::uint32_t));
 
 }  // namespace
 
-const cd_mci_calls system_mci_calls = {call_logical_drive_strings, call_send_command};
+const cd_calls system_cd_calls = {call_logical_drive_strings, call_send_command};
 
 void windows_cd_drives::rebuild() noexcept {
   count_ = 0;

@@ -2,9 +2,9 @@
 // everything in it at unload.
 #include <windows.h>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 
-namespace systemepc::platform {
+namespace systemepc::memory {
 
 namespace {
 HANDLE private_heap = nullptr;
@@ -25,4 +25,4 @@ void release(void* block) noexcept {
   if (private_heap != nullptr && block != nullptr) HeapFree(private_heap, 0, block);
 }
 
-}  // namespace systemepc::platform
+}  // namespace systemepc::memory

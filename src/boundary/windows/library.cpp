@@ -7,7 +7,7 @@
 #include "boundary/library.h"
 
 namespace {
-HINSTANCE module_handle = nullptr;  // kept, not used further
+HINSTANCE module_handle = nullptr;  // this DLL, as the loader passed it at process attach
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
@@ -17,7 +17,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
       systemepc::boundary::load_memory_and_results();
       InitCommonControls();
       CoInitialize(nullptr);  // result not looked at; never undone
-      systemepc::boundary::load_state();
+      systemepc::boundary::load_core();
       break;
     case DLL_PROCESS_DETACH:
       systemepc::boundary::unload();

@@ -1,13 +1,13 @@
 // The private memory on Linux is the C heap: each owner releases its blocks.
 #include <cstdlib>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 
-namespace systemepc::platform {
+namespace systemepc::memory {
 
 void open_private_memory() noexcept {}
 void close_private_memory() noexcept {}
 void* allocate(std::size_t size) noexcept { return std::malloc(size); }
 void release(void* block) noexcept { std::free(block); }
 
-}  // namespace systemepc::platform
+}  // namespace systemepc::memory

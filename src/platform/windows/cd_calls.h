@@ -6,7 +6,7 @@
 
 namespace systemepc::platform {
 
-struct cd_mci_calls {
+struct cd_calls {
   // GetLogicalDriveStringsA(size, buffer)
   std::uint32_t (*logical_drive_strings)(std::uint32_t size, char* buffer) noexcept;
   // mciSendCommandA(device, message, flags, parameters)
@@ -15,6 +15,6 @@ struct cd_mci_calls {
 };
 
 // Kernel32 and winmm themselves.
-extern const cd_mci_calls system_mci_calls;
+extern const cd_calls system_cd_calls;
 
 }  // namespace systemepc::platform

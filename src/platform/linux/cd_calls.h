@@ -4,7 +4,7 @@
 
 namespace systemepc::platform {
 
-struct cd_system_calls {
+struct cd_calls {
   // Calls visit once for each entry name of /sys/class/block; nothing when
   // the folder cannot be read.
   void (*list_block_devices)(void* context,
@@ -15,6 +15,6 @@ struct cd_system_calls {
 };
 
 // The kernel's.
-extern const cd_system_calls system_cd_calls;
+extern const cd_calls system_cd_calls;
 
 }  // namespace systemepc::platform

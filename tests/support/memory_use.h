@@ -21,7 +21,7 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-namespace systemepc::stress {
+namespace systemepc::testing {
 
 #ifdef SYSTEMEPC_ADDRESS_SANITIZER
 inline constexpr bool under_address_sanitizer = true;
@@ -49,4 +49,4 @@ inline bool mapped_in_process(const std::string& path) {
   return false;
 }
 
-}  // namespace systemepc::stress
+}  // namespace systemepc::testing

@@ -1,11 +1,11 @@
-// The library's private memory: set up at load, released at unload.
-// On Windows a private heap (initial size 4096 bytes, growable); elsewhere
-// the C heap.
+// The library's private memory: set up at load, released at unload. On
+// Windows a private heap (initial size 4096 bytes, growable); elsewhere the
+// C heap. Everything the library allocates comes from here.
 #pragma once
 
 #include <cstddef>
 
-namespace systemepc::platform {
+namespace systemepc::memory {
 
 void open_private_memory() noexcept;
 // On Windows destroys the heap and with it every block still in it;
@@ -16,4 +16,4 @@ void close_private_memory() noexcept;
 void* allocate(std::size_t size) noexcept;
 void release(void* block) noexcept;
 
-}  // namespace systemepc::platform
+}  // namespace systemepc::memory

@@ -6,7 +6,7 @@ namespace {
 
 __attribute__((constructor)) void on_load() {
   systemepc::boundary::load_memory_and_results();
-  systemepc::boundary::load_state();
+  systemepc::boundary::load_core();
 }
 
 __attribute__((destructor)) void on_unload() { systemepc::boundary::unload(); }

@@ -1,0 +1,48 @@
+# systemepc_write_glibc_symbols(<header> <symbol>...)
+# Writes .symver directives that bind references to each symbol to its
+# newest version no later than GLIBC_2.17, read from the target's C library,
+# so that a library built against a newer glibc still loads on older ones.
+# A symbol whose default version is already that old needs no directive.
+set(SYSTEMEPC_GLIBC_FLOOR 2.17)
+
+function(systemepc_write_glibc_symbols header)
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.so.6
+                  OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${libc}" OR NOT EXISTS "${libc}")
+    message(FATAL_ERROR "systemepc: the target's libc.so.6 was not found (${libc})")
+  endif()
+  set(readelf ${CMAKE_READELF})
+  if(NOT readelf)
+    find_program(readelf NAMES readelf REQUIRED)
+  endif()
+  execute_process(COMMAND ${readelf} --dyn-syms --wide ${libc} OUTPUT_VARIABLE table
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "systemepc: ${readelf} could not read ${libc}")
+  endif()
+  set(text "// Written by the build from ${libc}.\n")
+  foreach(symbol IN LISTS ARGN)
+    string(REGEX MATCHALL " ${symbol}@@?GLIBC_[0-9.]+" found "${table}")
+    set(best "")
+    set(best_is_default OFF)
+    foreach(entry IN LISTS found)
+      string(REGEX MATCH "@@?" at "${entry}")
+      string(REGEX REPLACE ".*GLIBC_" "" version "${entry}")
+      if(version VERSION_LESS_EQUAL SYSTEMEPC_GLIBC_FLOOR AND
+         (best STREQUAL "" OR version VERSION_GREATER best))
+        set(best ${version})
+        set(best_is_default OFF)
+        if(at STREQUAL "@@")
+          set(best_is_default ON)
+        endif()
+      endif()
+    endforeach()
+    if(best STREQUAL "")
+      message(FATAL_ERROR "systemepc: ${libc} has no ${symbol} of GLIBC_${SYSTEMEPC_GLIBC_FLOOR} or older")
+    endif()
+    if(NOT best_is_default)
+      string(APPEND text "__asm__(\".symver ${symbol},${symbol}@GLIBC_${best}\");\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${header} CONTENT "${text}")
+endfunction()

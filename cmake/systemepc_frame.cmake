@@ -1,0 +1,258 @@
+# The frame: what every driver of this interface shares. The entry-point
+# list, the boundary (the exports of every family and form, the result
+# strings, the argument copies, load and unload, the export table), the
+# text-number conversions and the private memory. A driver adds its core
+# operations (boundary/core.h) and builds with systemepc_add_driver().
+#
+# Layers are libraries of their own, each seeing only the headers of the
+# layers it links: a layer's folder is reachable as "<folder>/..." through a
+# scope of its own in the build tree, so an include of a layer that is not
+# linked does not compile.
+include_guard(GLOBAL)
+
+set(SYSTEMEPC_FRAME_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+cmake_path(NORMAL_PATH SYSTEMEPC_FRAME_ROOT)
+
+# The OS, chosen once; each layer names its OS files as <folder>/<os>/<file>.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(SYSTEMEPC_OS linux)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(SYSTEMEPC_OS windows)
+else()
+  message(FATAL_ERROR "systemepc: no platform code for ${CMAKE_SYSTEM_NAME} (Linux and Windows only)")
+endif()
+
+if(NOT TARGET systemepc_warnings)
+  add_library(systemepc_warnings INTERFACE)
+  target_compile_options(systemepc_warnings INTERFACE -Wall -Wextra -Werror)
+endif()
+
+# Code that goes into a driver library: no exceptions, no run-time type
+# information, no guarded statics, so that nothing needs the C++ runtime.
+add_library(systemepc_library_code INTERFACE)
+target_compile_options(systemepc_library_code INTERFACE
+  -fno-exceptions -fno-rtti -fno-threadsafe-statics
+  # No STB_GNU_UNIQUE symbols: they would keep the library mapped after dlclose.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<PLATFORM_ID:Windows>>>:-fno-gnu-unique>)
+target_link_libraries(systemepc_library_code INTERFACE systemepc_warnings)
+
+# Link-time optimisation lets every entry point inline its core operation
+# across files. Not with mingw-w64: its linker then writes bogus addresses
+# into the export table made from the .def.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT SYSTEMEPC_IPO LANGUAGES CXX)
+if(WIN32)
+  set(SYSTEMEPC_IPO NO)
+endif()
+
+# systemepc_layer(<target> FOLDER <folder> [ROOT <dir>] [OBJECT]
+#                 [SOURCES <files>] [OS_SOURCES <files>] [LINKS <targets>])
+# A layer of library code from <root>/<folder> (root: this frame's src/).
+# OS_SOURCES are looked up in <folder>/<os>/. A layer without sources is an
+# interface of headers only.
+function(systemepc_layer target)
+  cmake_parse_arguments(arg "OBJECT" "FOLDER;ROOT" "SOURCES;OS_SOURCES;LINKS" ${ARGN})
+  if(NOT arg_ROOT)
+    set(arg_ROOT ${SYSTEMEPC_FRAME_ROOT}/src)
+  endif()
+  set(dir ${arg_ROOT}/${arg_FOLDER})
+  set(scope ${CMAKE_BINARY_DIR}/include_scopes/${target})
+  file(MAKE_DIRECTORY ${scope})
+  if(NOT EXISTS ${scope}/${arg_FOLDER})
+    file(CREATE_LINK ${dir} ${scope}/${arg_FOLDER} SYMBOLIC)
+  endif()
+  set(sources)
+  foreach(file IN LISTS arg_SOURCES)
+    list(APPEND sources ${dir}/${file})
+  endforeach()
+  foreach(file IN LISTS arg_OS_SOURCES)
+    list(APPEND sources ${dir}/${SYSTEMEPC_OS}/${file})
+  endforeach()
+  if(NOT sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${scope})
+    target_link_libraries(${target} INTERFACE ${arg_LINKS})
+    return()
+  endif()
+  if(arg_OBJECT)
+    add_library(${target} OBJECT ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  target_include_directories(${target} PUBLIC ${scope})
+  target_link_libraries(${target} PUBLIC ${arg_LINKS} PRIVATE systemepc_library_code)
+  if(SYSTEMEPC_IPO)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+  endif()
+endfunction()
+
+# The public header, for the frame and for hosts.
+add_library(systemepc_header INTERFACE)
+target_include_directories(systemepc_header INTERFACE ${SYSTEMEPC_FRAME_ROOT}/include)
+
+# The entry-point list and the table made from it (hosts use the table too).
+systemepc_layer(systemepc_entry_points FOLDER entry_points LINKS systemepc_header)
+set(SYSTEMEPC_ENTRY_POINT_LIST ${SYSTEMEPC_FRAME_ROOT}/src/entry_points/entry_points.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${SYSTEMEPC_ENTRY_POINT_LIST} ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h)
+
+# The list's rows as "name|family|stem|form|signature", in its order.
+file(STRINGS ${SYSTEMEPC_ENTRY_POINT_LIST} rows REGEX "^SYSTEMEPC_ENTRY_POINT\\(")
+set(SYSTEMEPC_ENTRY_POINTS)
+set(SYSTEMEPC_ENTRY_POINT_NAMES)
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^SYSTEMEPC_ENTRY_POINT\\(([^)]*)\\).*$" "\\1" fields "${row}")
+  string(REGEX REPLACE "[ \t]" "" fields "${fields}")
+  string(REPLACE "," "|" fields "${fields}")
+  list(APPEND SYSTEMEPC_ENTRY_POINTS "${fields}")
+  string(REGEX REPLACE "\\|.*" "" name "${fields}")
+  list(APPEND SYSTEMEPC_ENTRY_POINT_NAMES ${name})
+endforeach()
+
+# The public header declares exactly the listed names (the compiler checks
+# each declaration's type against the list when the exports build).
+file(STRINGS ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h declarations
+     REGEX "^SYSTEMEPC_API .* SYSTEMEPC_(STD|C) [a-z]+\\(")
+set(declared)
+foreach(line IN LISTS declarations)
+  string(REGEX REPLACE "^.* SYSTEMEPC_(STD|C) ([a-z]+)\\(.*$" "\\2" name "${line}")
+  list(APPEND declared ${name})
+endforeach()
+set(only_declared ${declared})
+list(REMOVE_ITEM only_declared ${SYSTEMEPC_ENTRY_POINT_NAMES})
+set(only_listed ${SYSTEMEPC_ENTRY_POINT_NAMES})
+list(REMOVE_ITEM only_listed ${declared})
+if(only_declared OR only_listed)
+  message(FATAL_ERROR "include/systemepc.h and src/entry_points/entry_points.h disagree:"
+                      " declared only: ${only_declared}; listed only: ${only_listed}")
+endif()
+
+# systemepc_write_declarations(<file> <x86-windows: ON/OFF>)
+# The prototypes for FFI declaration parsers (cffi, LuaJIT): one a line, no
+# directive, macro or attribute; on 32-bit Windows each carries the
+# convention of its family.
+function(systemepc_write_declarations file x86_windows)
+  set(text "")
+  foreach(row IN LISTS SYSTEMEPC_ENTRY_POINTS)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 name)
+    list(GET fields 1 family)
+    list(GET fields 4 signature)
+    string(REPLACE "_" ";" types "${signature}")
+    list(POP_FRONT types result)
+    set(parameters)
+    set(parameter_names channel value)
+    if(name MATCHES "calibration$")
+      set(parameter_names text)
+    endif()
+    foreach(type IN LISTS types)
+      if(type STREQUAL "void")
+        list(APPEND parameters "void")
+        continue()
+      endif()
+      list(POP_FRONT parameter_names parameter)
+      string(REPLACE "text" "const char*" type "${type}")
+      list(APPEND parameters "${type} ${parameter}")
+    endforeach()
+    list(JOIN parameters ", " parameters)
+    string(REPLACE "text" "const char*" result "${result}")
+    set(convention "")
+    if(x86_windows)
+      if(family STREQUAL "c")
+        set(convention "__cdecl ")
+      else()
+        set(convention "__stdcall ")
+      endif()
+    endif()
+    string(APPEND text "${result} ${convention}${name}(${parameters});\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+endfunction()
+
+# Whether this build makes 32-bit x86 Windows code, where the families'
+# conventions differ.
+set(SYSTEMEPC_X86_WINDOWS OFF)
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SYSTEMEPC_X86_WINDOWS ON)
+endif()
+
+# fast_float, header only, compiled into the text conversions (Debian's
+# libfast-float-dev). Reached through a folder of its own so that a cross
+# build does not see the build machine's other headers.
+find_path(SYSTEMEPC_FAST_FLOAT_ROOT fast_float/fast_float.h PATHS /usr/include /usr/local/include
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT SYSTEMEPC_FAST_FLOAT_ROOT)
+  message(FATAL_ERROR "systemepc: fast_float not found (Debian: apt-get install libfast-float-dev)")
+endif()
+set(fast_float_scope ${CMAKE_BINARY_DIR}/include_scopes/fast_float)
+file(MAKE_DIRECTORY ${fast_float_scope})
+if(NOT EXISTS ${fast_float_scope}/fast_float)
+  file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
+endif()
+
+# The frame's layers.
+systemepc_layer(systemepc_textnum FOLDER textnum SOURCES rounding.cpp textnum.cpp)
+target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope})
+systemepc_layer(systemepc_memory FOLDER memory OS_SOURCES memory.cpp)
+systemepc_layer(systemepc_boundary FOLDER boundary OBJECT
+  SOURCES argument_text.cpp cxx_runtime.cpp exports.cpp library.cpp result_buffer.cpp
+  OS_SOURCES library.cpp
+  LINKS systemepc_entry_points systemepc_memory systemepc_textnum)
+target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
+if(WIN32)
+  target_link_libraries(systemepc_boundary PUBLIC comctl32 ole32)
+  target_compile_definitions(systemepc_boundary PRIVATE "SYSTEMEPC_API=")
+else()
+  target_compile_definitions(systemepc_boundary PRIVATE
+                             "SYSTEMEPC_API=__attribute__((visibility(\"default\")))")
+endif()
+
+# systemepc_add_driver(<target> NAME <name> SOURCES <files> LINKS <targets>)
+# A driver library: lib<name>.so or <name>.dll, exporting exactly the listed
+# entry points and nothing else, needing nothing at run time but the C
+# library (and on Windows the system DLLs). SOURCES define the core
+# operations of boundary/core.h; LINKS are the layers they use.
+function(systemepc_add_driver target)
+  cmake_parse_arguments(arg "" "NAME" "SOURCES;LINKS" ${ARGN})
+  add_library(${target} SHARED ${arg_SOURCES})
+  target_link_libraries(${target} PRIVATE systemepc_boundary ${arg_LINKS} systemepc_library_code)
+  # The C compiler links: no C++ runtime comes in, and one that something
+  # still needed would be an undefined symbol.
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_NAME} LINKER_LANGUAGE C)
+  if(SYSTEMEPC_IPO)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+  endif()
+
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports)
+  set(version_script "{\n  global:\n")
+  set(def_file "LIBRARY ${arg_NAME}.dll\nEXPORTS\n")
+  set(ordinal 1)
+  foreach(name IN LISTS SYSTEMEPC_ENTRY_POINT_NAMES)
+    string(APPEND version_script "    ${name};\n")
+    string(APPEND def_file "  ${name} @${ordinal}\n")
+    math(EXPR ordinal "${ordinal} + 1")
+  endforeach()
+  string(APPEND version_script "  local: *;\n};\n")
+  file(CONFIGURE OUTPUT ${generated}/${arg_NAME}.map CONTENT "${version_script}")
+  file(CONFIGURE OUTPUT ${generated}/${arg_NAME}.def CONTENT "${def_file}")
+  systemepc_write_declarations(${CMAKE_BINARY_DIR}/share/${arg_NAME}/${arg_NAME}.cdef
+                               ${SYSTEMEPC_X86_WINDOWS})
+
+  if(WIN32)
+    # Undecorated names from the .def only; the C runtime and libgcc linked
+    # in, so that the DLL imports nothing but Windows system DLLs.
+    target_sources(${target} PRIVATE ${generated}/${arg_NAME}.def)
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+    target_link_options(${target} PRIVATE -static -static-libgcc
+                        -Wl,--enable-stdcall-fixup -Wl,--exclude-all-symbols)
+  else()
+    target_link_options(${target} PRIVATE -static-libgcc
+      -Wl,--version-script=${generated}/${arg_NAME}.map -Wl,--no-undefined-version)
+    # Every symbol resolved at link time; off only for sanitizer builds whose
+    # runtime lives in the executable (clang).
+    if(NOT DEFINED SYSTEMEPC_LINK_NO_UNDEFINED OR SYSTEMEPC_LINK_NO_UNDEFINED)
+      target_link_options(${target} PRIVATE -Wl,-z,defs)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${generated}/${arg_NAME}.map)
+  endif()
+endfunction()

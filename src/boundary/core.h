@@ -1,0 +1,58 @@
+// What a driver built on this frame provides: the core operations behind the
+// exports, and its own set-up at load and release at unload. The frame
+// (this folder and textnum/) does everything else a host sees: the 99
+// exports with their conventions, the double and text forms, the result
+// strings, the argument copies, load and unload.
+//
+// The frame calls these one at a time, on the host's thread, between load
+// and unload. They cannot fail: a channel an operation does not define gets
+// its fixed answer (777 from ea, -777.0 from ead, 0 from eb, "" from a name
+// operation). Texts are single-byte Windows-1252; the frame copies a text
+// into its result string before anything else runs, so a view of constant
+// or static storage is enough (at most result_buffer::longest_text bytes).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace systemepc::core {
+
+// After the frame's private memory and result buffer are ready (and on
+// Windows after common controls and COM); before any other call.
+void load() noexcept;
+// At unload, before the private memory is released.
+void unload() noexcept;
+
+// Inputs: analog as an integer and as a real, binary.
+std::int32_t ea(std::int32_t channel) noexcept;
+double ead(std::int32_t channel) noexcept;
+std::int32_t eb(std::int32_t channel) noexcept;
+
+// Outputs: analog as an integer and as a real, the binary-output set, and
+// what each last stored. Each returns the value it was given.
+std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept;
+double sad(std::int32_t channel, double value) noexcept;
+std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept;
+std::int32_t rsa(std::int32_t channel) noexcept;
+double rsad(std::int32_t channel) noexcept;
+std::int32_t rsb(std::int32_t channel) noexcept;
+
+// Channel names: inputs and outputs, integer and real lists, binary.
+std::string_view nea(std::int32_t channel) noexcept;
+std::string_view nead(std::int32_t channel) noexcept;
+std::string_view neb(std::int32_t channel) noexcept;
+std::string_view nsa(std::int32_t channel) noexcept;
+std::string_view nsad(std::int32_t channel) noexcept;
+std::string_view nsb(std::int32_t channel) noexcept;
+
+// Identification: the unprefixed and std titre/detail, and the c family's own.
+std::string_view titre() noexcept;
+std::string_view ctitre() noexcept;
+std::string_view detail() noexcept;
+std::string_view cdetail() noexcept;
+
+// A calibration request; text is the frame's copy of the host's text, or
+// null. Returns when the calibration is done.
+std::string_view calibration(const char* text) noexcept;
+
+}  // namespace systemepc::core

@@ -1,0 +1,97 @@
+#include "textnum/rounding.h"
+
+#include <bit>
+
+namespace systemepc::textnum {
+
+namespace {
+
+// How a rounding settles a value exactly halfway between two integers.
+enum class ties { away_from_zero, to_even };
+
+// Rounds the single-precision value with these bits to an integer by the
+// given rule. Every float from 2^31 on in magnitude is out of the int range
+// (-2^31 itself gives invalid_channel, which is its value).
+std::int32_t round_float_bits(std::uint32_t bits, ties rule) noexcept {
+  const std::uint32_t exponent = (bits >> 23) & 0xFF;
+  if (exponent == 0xFF || exponent >= 127 + 31) return invalid_channel;  // also NaN, infinity
+  if (exponent < 126) return 0;                                          // below one half
+  // value = significand * 2^(exponent - 150), with 1 <= 150 - exponent <= 24
+  // for every value from one half to 2^24; above, the value is an integer.
+  const std::uint32_t significand = (bits & 0x7FFFFF) | 0x800000;
+  std::uint32_t magnitude = 0;
+  if (exponent >= 150) {
+    magnitude = significand << (exponent - 150);
+  } else {
+    const std::uint32_t shift = 150 - exponent;
+    magnitude = significand >> shift;
+    const std::uint32_t rest = significand & ((1u << shift) - 1);
+    const std::uint32_t half = 1u << (shift - 1);
+    if (rest > half || (rest == half && (rule == ties::away_from_zero || (magnitude & 1) != 0))) {
+      ++magnitude;
+    }
+  }
+  // magnitude < 2^31 here, so the negation stays in range.
+  const auto value = static_cast<std::int32_t>(magnitude);
+  return (bits >> 31) != 0 ? -value : value;
+}
+
+// Read once per check, so that the compiler cannot work the sums out itself.
+volatile float smallest_normal = 0x1p-126f;
+
+}  // namespace
+
+float narrow(double value) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto sign = static_cast<std::uint32_t>(bits >> 63) << 31;
+  const auto exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponent == 0x7FF) {
+    // An infinity, or a NaN keeping its top payload bits, quiet.
+    const std::uint32_t nan = fraction != 0 ? 0x400000 | static_cast<std::uint32_t>(fraction >> 29)
+                                            : 0;
+    return std::bit_cast<float>(sign | 0x7F800000 | nan);
+  }
+  if (exponent == 0) return std::bit_cast<float>(sign);  // below 2^-1022: a zero
+  if (exponent > 1023 + 127) return std::bit_cast<float>(sign | 0x7F800000);
+
+  // value = significand * 2^(exponent - 1075), 53 significant bits. A normal
+  // float keeps 24 of them; a subnormal one fewer, down to none.
+  const std::uint64_t significand = fraction | (std::uint64_t{1} << 52);
+  int float_exponent = exponent - 1023 + 127;  // biased, 1 to 254 for a normal float
+  int shift = 29;
+  if (float_exponent <= 0) {
+    shift += 1 - float_exponent;
+    float_exponent = 0;
+  }
+  if (shift > 54) return std::bit_cast<float>(sign);  // below half the smallest subnormal
+  std::uint64_t kept = significand >> shift;
+  const std::uint64_t rest = significand & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  // A carry out of the significand moves into the exponent field by itself
+  // (a subnormal becoming the smallest normal, 2^24 becoming the next
+  // power), and past the largest float it makes the infinity's bits.
+  std::uint32_t result = static_cast<std::uint32_t>(kept);
+  if (float_exponent != 0) result += static_cast<std::uint32_t>(float_exponent - 1) << 23;
+  if (result >= 0x7F800000) result = 0x7F800000;
+  return std::bit_cast<float>(sign | result);
+}
+
+std::int32_t round_channel(double value) noexcept {
+  return round_float_bits(std::bit_cast<std::uint32_t>(narrow(value)), ties::away_from_zero);
+}
+
+std::int32_t round_text_channel(float value) noexcept {
+  return round_float_bits(std::bit_cast<std::uint32_t>(value), ties::to_even);
+}
+
+bool rounds_to_nearest() noexcept {
+  // Only to nearest do both sums round back to 1: upward rounds the first
+  // above it, downward and toward zero round the second below it. Inexact is
+  // the only exception raised, and no host unmasks that one.
+  const float tiny = smallest_normal;
+  return tiny + 1.0f == 1.0f - tiny;
+}
+
+}  // namespace systemepc::textnum
