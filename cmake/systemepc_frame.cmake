@@ -217,8 +217,11 @@ function(systemepc_add_driver target)
   add_library(${target} SHARED ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE systemepc_boundary ${arg_LINKS} systemepc_library_code)
   # The C compiler links: no C++ runtime comes in, and one that something
-  # still needed would be an undefined symbol.
+  # still needed would be an undefined symbol. CMake would add the C++
+  # runtime to a C-linked target with C++ sources as the implicit libraries
+  # of C++: they are cleared for the directory that calls this function.
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_NAME} LINKER_LANGUAGE C)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "" PARENT_SCOPE)
   if(SYSTEMEPC_IPO)
     set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
   endif()

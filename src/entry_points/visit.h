@@ -55,12 +55,20 @@ decltype(auto) visit(signature s, Visitor&& v) {
   return v(shape<text, text, text>{});
 }
 
+// One call through a pointer of exactly this type. Kept out of line: GCC
+// (12, -O3, 32-bit x86) merges two inlined calls that differ only in their
+// convention, and would then call a cdecl entry point as stdcall.
+template <class Pointer, class... A>
+[[gnu::noinline]] auto call_through(void* address, A... arguments) {
+  return reinterpret_cast<Pointer>(address)(arguments...);
+}
+
 // Calls the entry point at address, of this shape, with the convention of
 // its family.
 template <class Shape, class... A>
 typename Shape::result call(void* address, family f, A... arguments) {
-  if (f == family::c) return reinterpret_cast<typename Shape::c_pointer>(address)(arguments...);
-  return reinterpret_cast<typename Shape::std_pointer>(address)(arguments...);
+  if (f == family::c) return call_through<typename Shape::c_pointer>(address, arguments...);
+  return call_through<typename Shape::std_pointer>(address, arguments...);
 }
 
 }  // namespace systemepc::entry_points

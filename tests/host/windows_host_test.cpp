@@ -18,7 +18,7 @@
 
 #include "entry_points/table.h"
 #include "entry_points/visit.h"
-#include "host_library.h"
+#include "loaded_library.h"
 #include "stack_check.h"
 #include "systemepc.h"
 
@@ -28,9 +28,9 @@ namespace {
 constexpr const char* library_name = "systemepc.dll";
 
 // The DLL as a host loads it: found beside the test program.
-class host_library : public host_library {
+class host_library : public loaded_library {
  public:
-  host_library() : host_library(library_name) {}
+  host_library() : loaded_library(library_name) {}
   HMODULE module() const { return static_cast<HMODULE>(handle()); }
   void* get(const char* name) const { return symbol(name); }
 };
@@ -201,6 +201,7 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
               }
             };
             (push(argument), ...);
+            (void)push;  // titre, detail: no arguments
           },
           typename decltype(shape)::arguments{});
       return w;

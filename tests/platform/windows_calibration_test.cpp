@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 #include "platform/windows/notice.h"
 #include "systemepc.h"
 
@@ -578,8 +578,8 @@ TEST_F(calibration_host, notice_has_no_owner_when_the_foreground_window_is_anoth
 
 class private_memory : public ::testing::Test {
  protected:
-  void SetUp() override { systemepc::platform::open_private_memory(); }
-  void TearDown() override { systemepc::platform::close_private_memory(); }
+  void SetUp() override { systemepc::memory::open_private_memory(); }
+  void TearDown() override { systemepc::memory::close_private_memory(); }
 
   static std::vector<std::pair<std::uint32_t, void*>> entries(const disabled_window_list& list) {
     std::vector<std::pair<std::uint32_t, void*>> seen;
@@ -645,7 +645,7 @@ class notice_class : public private_memory {
 };
 
 TEST_F(notice_class, leaves_windows_enabled_when_no_entry_can_be_recorded) {
-  systemepc::platform::close_private_memory();
+  systemepc::memory::close_private_memory();
   const HWND visible = make_window(true, 0);
   ASSERT_NE(visible, GetForegroundWindow());
 
@@ -661,7 +661,7 @@ TEST_F(notice_class, leaves_windows_enabled_when_no_entry_can_be_recorded) {
   EXPECT_TRUE(enable_events(visible).empty());
   EXPECT_TRUE(systemepc::platform::process_disabled_windows().empty());
   DestroyWindow(visible);
-  systemepc::platform::open_private_memory();  // for TearDown
+  systemepc::memory::open_private_memory();  // for TearDown
 }
 
 // A thread with one window of its own that shows the notice on request.

@@ -10,6 +10,8 @@ namespace {
 HINSTANCE module_handle = nullptr;  // this DLL, as the loader passed it at process attach
 }
 
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/memory.h"
+#include "memory/memory.h"
 
 namespace systemepc::platform {
 
@@ -54,13 +54,13 @@ HWND notice_owner() noexcept {
 }  // namespace
 
 bool disabled_window_list::push_front(std::uint32_t thread, void* window) noexcept {
-  void* const block = allocate(sizeof(entry));
+  void* const block = memory::allocate(sizeof(entry));
   if (block == nullptr) return false;
   front_ = new (block) entry{thread, window, front_};
   return true;
 }
 
-void disabled_window_list::drop(entry* gone) noexcept { release(gone); }
+void disabled_window_list::drop(entry* gone) noexcept { memory::release(gone); }
 
 disabled_window_list& process_disabled_windows() noexcept { return disabled_windows; }
 
