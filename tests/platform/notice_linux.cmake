@@ -1,10 +1,28 @@
-# The Linux calibration notice: fake dialog programs on PATH, the host's
-# active window on the test's X display, and the real programs under Xvfb.
+# The Linux calibration notice, by level: the choice of program against
+# fakes; the child processes, with the stand-in fixture program; and on the
+# test's X display, the host's active window and the real programs.
 if(NOT WIN32)
   find_package(Threads REQUIRED)
-  systemepc_test(linux_notice_test
-    SOURCES linux_notice_test.cpp
-    LIBS systemepc_platform Threads::Threads ${CMAKE_DL_LIBS})
-  # Two real dialogs at most, each bounded at 20 s; the rest takes seconds.
-  set_tests_properties(linux_notice_test PROPERTIES TIMEOUT 180)
+  set(notice_fixtures SYSTEMEPC_NOTICE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+
+  systemepc_test(linux_notice_choice_test
+    SOURCES linux_notice_choice_test.cpp
+    LIBS systemepc_platform)
+
+  systemepc_test(linux_notice_spawn_test
+    SOURCES linux_notice_spawn_test.cpp
+    LIBS systemepc_platform)
+  target_compile_definitions(linux_notice_spawn_test PRIVATE ${notice_fixtures})
+  # Each case waits for a child of about a second at most.
+  set_tests_properties(linux_notice_spawn_test PROPERTIES TIMEOUT 120)
+
+  systemepc_test(linux_notice_x11_test
+    SOURCES linux_notice_x11_test.cpp
+    LIBS systemepc_platform Threads::Threads)
+  target_compile_definitions(linux_notice_x11_test PRIVATE ${notice_fixtures})
+  # Fourteen real boxes, each bounded at 20 s, take about half a minute.
+  # Without any display the whole program counts as skipped.
+  set_tests_properties(linux_notice_x11_test PROPERTIES
+    TIMEOUT 300
+    SKIP_REGULAR_EXPRESSION "no X display, every test skipped")
 endif()

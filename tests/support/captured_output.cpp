@@ -1,5 +1,6 @@
 #include "captured_output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace systemepc::testing {
@@ -9,7 +10,7 @@ captured_output::captured_output() {
   std::fflush(stderr);
   for (int i = 0; i < 2; ++i) {
     files_[i] = std::tmpfile();
-    saved_[i] = dup(i + 1);
+    saved_[i] = fcntl(i + 1, F_DUPFD_CLOEXEC, 3);  // kept from the children the tests start
     dup2(fileno(files_[i]), i + 1);
   }
 }

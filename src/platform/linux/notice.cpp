@@ -1,25 +1,21 @@
 // The calibration notice on Linux. No GUI toolkit is linked: the box is
 // shown by the desktop's own dialog program, tried in the order zenity,
-// kdialog, xmessage. A program missing from PATH is skipped; the first one
-// that starts is waited for, whatever its exit status. Without a window
-// system (neither DISPLAY nor WAYLAND_DISPLAY set) or without any of the
-// programs, show() returns at once.
+// kdialog, xmessage, until one shows it. Without a window system (neither
+// DISPLAY nor WAYLAND_DISPLAY set) or without any of the programs, show()
+// returns at once.
 //
-// The program runs with the host's environment, stdin/stdout/stderr on
-// /dev/null, none of the host's other descriptors, default signal actions and
-// an empty signal mask. Only that child is waited for, by its pid: the host's
-// SIGCHLD disposition is left alone (see wait_for).
+// The programs get the host's environment with one change at most: zenity
+// and kdialog refuse or garble UTF-8 arguments unless their locale exists and
+// is UTF-8, which hosts started by services, cron or `env -i` rarely have.
+// Such a child gets LC_ALL set to a UTF-8 locale that is installed. The
+// host's own environment is never touched.
 #include "platform/linux/notice.h"
 
-#include <fcntl.h>
-#include <limits.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -31,10 +27,12 @@ namespace systemepc::platform {
 
 namespace {
 
-bool has_value(const char* variable) noexcept {
-  const char* value = std::getenv(variable);
+bool has_value(const char* const* envp, const char* name) noexcept {
+  const char* value = environment_value(envp, name);
   return value != nullptr && *value != '\0';
 }
+
+// --- Texts ---------------------------------------------------------------
 
 // Windows-1252 0x80-0x9F. The five bytes the code page leaves undefined keep
 // their Latin-1 value (U+0081 ...), as Windows' own conversion does; every
@@ -68,112 +66,129 @@ char* to_utf8(std::string_view text, char* out) noexcept {
   return out;
 }
 
-// Whether posix_spawnp would find this program: the same PATH walk (unset:
-// /bin:/usr/bin; an empty entry: the working directory), for an executable
-// regular file.
-bool on_path(const char* name) noexcept {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) path = "/bin:/usr/bin";
-  const std::size_t name_length = std::strlen(name);
-  char candidate[PATH_MAX];
-  for (const char* entry = path;;) {
-    const char* end = std::strchr(entry, ':');
-    if (end == nullptr) end = entry + std::strlen(entry);
-    const auto dir_length = static_cast<std::size_t>(end - entry);
-    if (dir_length + 1 + name_length < sizeof candidate) {
-      char* p = candidate;
-      if (dir_length != 0) {
-        std::memcpy(p, entry, dir_length);
-        p += dir_length;
-        *p++ = '/';
-      }
-      std::memcpy(p, name, name_length + 1);
-      struct stat status {};
-      if (stat(candidate, &status) == 0 && S_ISREG(status.st_mode) &&
-          faccessat(AT_FDCWD, candidate, X_OK, AT_EACCESS) == 0) {
-        return true;
-      }
+// The Latin-1 form, up to the first NUL: the text's own bytes, except that
+// 0x80-0x9F, which Latin-1 has no letters for, become '?'. Returns the byte
+// after the NUL.
+char* to_latin1(std::string_view text, char* out) noexcept {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) break;
+    *out++ = byte >= 0x80 && byte < 0xA0 ? '?' : c;
+  }
+  *out++ = '\0';
+  return out;
+}
+
+// --- The child's locale --------------------------------------------------
+
+// The categories setlocale(LC_ALL, "") reads; it fails, leaving the program
+// in the "C" locale, when any of them names a locale that is not installed.
+constexpr const char* locale_categories[] = {
+    "LC_CTYPE", "LC_NUMERIC", "LC_TIME",    "LC_COLLATE",   "LC_MONETARY",    "LC_MESSAGES",
+    "LC_PAPER", "LC_NAME",    "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+
+// The locale name a category takes in this environment: LC_ALL, the
+// category's own variable, LANG, the first that is set and not empty; "C"
+// when none is.
+const char* category_locale(const char* const* envp, const char* category) noexcept {
+  for (const char* name : {"LC_ALL", category, "LANG"}) {
+    const char* value = environment_value(envp, name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+// Whether a program that sets its locale from this environment gets every
+// category, with UTF-8 characters.
+bool takes_utf8(const notice_calls& calls, const char* const* envp) noexcept {
+  const char* ctype = category_locale(envp, "LC_CTYPE");
+  if (calls.locale(ctype) != locale_support::utf8) return false;
+  for (const char* category : locale_categories) {
+    const char* name = category_locale(envp, category);
+    if (std::strcmp(name, ctype) != 0 && calls.locale(name) == locale_support::missing) {
+      return false;
     }
-    if (*end == '\0') return false;
-    entry = end + 1;
   }
-}
-
-// Keeps every descriptor above stderr from the child, whether or not the
-// host opened it close-on-exec (glibc 2.34 and later).
-bool close_inherited(posix_spawn_file_actions_t& actions) noexcept {
-  return posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
-}
-
-// Waits until the child has ended, and reaps it if nobody else has. A host
-// that ignores SIGCHLD has its children reaped by the kernel: waitpid on the
-// pid still blocks until the child ends, then fails with ECHILD. A host
-// handler that reaps with waitpid(-1) may take the child first: ours then
-// fails with ECHILD as well, again only once the child has ended. So neither
-// needs SIGCHLD changed, which would be process-wide and could make the host
-// lose the status of its own children meanwhile.
-void wait_for(pid_t child) noexcept {
-  for (;;) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != -1 || errno != EINTR) return;
-  }
-}
-
-// Starts the program and waits for it; false when it could not be started.
-bool run_and_wait(const char* const* argv) noexcept {
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return false;
-  }
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  const bool ready =
-      close_inherited(actions) &&
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 &&
-      posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-      posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
-  pid_t child = -1;
-  const int failure = ready ? posix_spawnp(&child, argv[0], &actions, &attributes,
-                                           const_cast<char* const*>(argv), environ)
-                            : -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failure != 0) return false;
-  wait_for(child);
   return true;
 }
 
-// Whether the child's character set, from the environment it inherits, is
-// UTF-8.
-bool child_locale_is_utf8() noexcept {
-  const char* locale = "C";
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    if (has_value(variable)) {
-      locale = std::getenv(variable);
-      break;
-    }
+// "LC_ALL=" and the name of an installed UTF-8 locale, written to out:
+// the language of the host's LC_CTYPE locale in UTF-8 where it exists
+// (fr_FR@euro: fr_FR.UTF-8), else C.UTF-8, else en_US.UTF-8. False when none
+// of them is installed.
+constexpr std::size_t lc_all_room = 64;
+bool utf8_lc_all(const notice_calls& calls, const char* const* envp, char* out) noexcept {
+  constexpr std::string_view prefix = "LC_ALL=";
+  constexpr std::string_view suffix = ".UTF-8";
+  char* const name = out + prefix.size();
+  std::memcpy(out, prefix.data(), prefix.size());
+
+  const char* ctype = category_locale(envp, "LC_CTYPE");
+  std::size_t language = 0;
+  while (ctype[language] != '\0' && ctype[language] != '.' && ctype[language] != '@') ++language;
+  const std::string_view own(ctype, language);
+  const bool plain_language =
+      language > 0 && language + prefix.size() + suffix.size() < lc_all_room && own != "C" &&
+      own != "POSIX" && own.find('/') == std::string_view::npos;
+  if (plain_language) {
+    std::memcpy(name, own.data(), own.size());
+    std::memcpy(name + own.size(), suffix.data(), suffix.size() + 1);
+    if (calls.locale(name) == locale_support::utf8) return true;
   }
-  return strcasestr(locale, "utf-8") != nullptr || strcasestr(locale, "utf8") != nullptr;
+  for (const char* fallback : {"C.UTF-8", "en_US.UTF-8"}) {
+    std::memcpy(name, fallback, std::strlen(fallback) + 1);
+    if (calls.locale(name) == locale_support::utf8) return true;
+  }
+  return false;
+}
+
+// --- Endings -------------------------------------------------------------
+
+// Whether the program's ending means the box was shown and then closed.
+// zenity and kdialog exit with 0 for OK and 1 for Esc or the window's close
+// button; xmessage is given 0 for its OK button and exits with 1 when the
+// window manager closes it. Any other status is a failure of the program's
+// own (zenity's 255 for arguments it refuses, kdialog's 254 and 255), as are
+// not starting and a crash signal: the next program is then tried. xmessage's
+// own failures exit with 1 as well, but nothing comes after it. Any other
+// signal means someone ended the box on purpose (Ctrl-C, the session
+// closing), and an ending whose status the host's SIGCHLD handling took
+// shows no failure: neither brings up another box.
+bool box_closed(child_ending ending) noexcept {
+  switch (ending.how) {
+    case child_ending::kind::not_started:
+      return false;
+    case child_ending::kind::exited:
+      return ending.value == 0 || ending.value == 1;
+    case child_ending::kind::killed:
+      switch (ending.value) {
+        case SIGABRT:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGILL:
+        case SIGSEGV:
+        case SIGSYS:
+        case SIGTRAP:
+          return false;
+        default:
+          return true;
+      }
+    case child_ending::kind::unseen:
+      return true;
+  }
+  return true;
 }
 
 // The host's active window, read at most once per notice.
 class attachment {
  public:
-  explicit attachment(bool x11) noexcept : known_(!x11) {}
+  attachment(const notice_calls& calls, bool x11) noexcept : calls_(calls), known_(!x11) {}
 
   // The window's id in decimal, or null when the box stays unattached.
   const char* window() noexcept {
     if (!known_) {
       known_ = true;
-      if (const std::uint32_t id = x11::own_active_window(); id != 0) {
+      if (const std::uint32_t id = calls_.active_window(); id != 0) {
         *std::to_chars(digits_, digits_ + sizeof digits_ - 1, id).ptr = '\0';
         std::memcpy(zenity_, "--attach=", 9);
         std::memcpy(zenity_ + 9, digits_, sizeof digits_);
@@ -184,61 +199,118 @@ class attachment {
   const char* zenity_option() noexcept { return window() != nullptr ? zenity_ : nullptr; }
 
  private:
+  const notice_calls& calls_;
   bool known_;
   char digits_[16] = {};
   char zenity_[9 + 16] = {};
 };
 
+// --- The system's calls --------------------------------------------------
+
+constexpr const char* no_variables[] = {nullptr};
+
+const char* const* host_environment() noexcept {
+  return environ != nullptr ? environ : no_variables;  // null after clearenv()
+}
+
+child_ending run_program(const char* const* argv, const char* const* envp) noexcept {
+  return run_child(argv, envp);
+}
+
+locale_support installed_locale(const char* name) noexcept {
+  const locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);
+  if (locale == nullptr) return locale_support::missing;
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8 ? locale_support::utf8 : locale_support::other_charset;
+}
+
 }  // namespace
 
+const notice_calls system_notice_calls = {host_environment, run_program, x11::own_active_window,
+                                          installed_locale};
+
 void linux_notice::show(std::string_view title, std::string_view text) noexcept {
-  const bool x11 = has_value("DISPLAY");
-  if (!x11 && !has_value("WAYLAND_DISPLAY")) return;
+  const notice_calls& calls = *calls_;
+  const char* const* host = calls.environment();
+  const bool x11 = has_value(host, "DISPLAY");
+  if (!x11 && !has_value(host, "WAYLAND_DISPLAY")) return;
 
-  if (title.size() > (SIZE_MAX / 4) || text.size() > (SIZE_MAX / 4)) return;
-  char* const storage = static_cast<char*>(std::malloc(3 * (title.size() + text.size()) + 2));
-  if (storage == nullptr) return;
-  const char* const title_utf8 = storage;
-  char* const text_utf8 = to_utf8(title, storage);
-  to_utf8(text, text_utf8);
+  // One block: the child's environment (the host's entries, LC_ALL in place
+  // of any the host has, a null), its LC_ALL entry, then the texts.
+  std::size_t variables = 0;
+  while (host[variables] != nullptr) ++variables;
+  if (title.size() > SIZE_MAX / 16 || text.size() > SIZE_MAX / 16 ||
+      variables > SIZE_MAX / (4 * sizeof(char*))) {
+    return;
+  }
+  const std::size_t pointers = (variables + 2) * sizeof(const char*);
+  void* const block = std::malloc(pointers + lc_all_room + 3 * title.size() + 4 * text.size() + 3);
+  if (block == nullptr) return;
+  const char** const child_environment = static_cast<const char**>(block);
+  char* const lc_all = static_cast<char*>(block) + pointers;
+  char* const title_utf8 = lc_all + lc_all_room;
+  char* const text_utf8 = to_utf8(title, title_utf8);
+  char* const text_latin1 = to_utf8(text, text_utf8);
+  to_latin1(text, text_latin1);
 
-  attachment host_window(x11);
-  bool shown = false;
-  if (on_path("zenity")) {
+  const char* const* envp = host;
+  bool utf8 = takes_utf8(calls, host);
+  if (!utf8 && utf8_lc_all(calls, host, lc_all)) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < variables; ++i) {
+      if (std::strncmp(host[i], "LC_ALL=", 7) != 0) child_environment[kept++] = host[i];
+    }
+    child_environment[kept++] = lc_all;
+    child_environment[kept] = nullptr;
+    envp = child_environment;
+    utf8 = true;
+  }
+
+  attachment host_window(calls, x11);
+  bool closed = false;
+  {
     const char* argv[] = {"zenity",  "--info",      "--title", title_utf8, "--text",
                           text_utf8, "--no-markup", nullptr,   nullptr};
     argv[7] = host_window.zenity_option();
-    shown = run_and_wait(argv);
+    closed = box_closed(calls.run(argv, envp));
   }
-  if (!shown && on_path("kdialog")) {
+  if (!closed) {
     const char* argv[] = {"kdialog", "--title", title_utf8, "--msgbox",
                           text_utf8, nullptr,   nullptr,    nullptr};
     if (const char* window = host_window.window()) {
       argv[5] = "--attach";
       argv[6] = window;
     }
-    shown = run_and_wait(argv);
+    closed = box_closed(calls.run(argv, envp));
   }
-  // xmessage is an X client only. Its window title is the -title text, put
-  // as UTF8_STRING whatever the locale. Its text widget is switched to
-  // multibyte text only in a UTF-8 locale: in another it would then show
-  // nothing, while without the switch it draws the bytes one by one. Return
-  // presses OK, as on the box's default button.
-  if (!shown && x11 && on_path("xmessage")) {
-    const char* argv[] = {"xmessage", "-title", title_utf8,
-                          "-buttons", "OK",     "-default",
-                          "OK",       "-xrm",   "*titleEncoding: UTF8_STRING",
-                          nullptr,    nullptr,  nullptr,
+  // xmessage is an X client only. Its title is put as UTF8_STRING whatever
+  // the locale. Its text widget takes multibyte text in the locale's own
+  // encoding when switched to international mode, and shows nothing where
+  // that locale is missing; without the switch it draws each byte as a
+  // Latin-1 letter. So: UTF-8 and the switch in a UTF-8 locale, Latin-1
+  // without it where no UTF-8 locale is installed. Return presses OK.
+  if (!closed && x11) {
+    const char* argv[] = {"xmessage",
+                          "-title",
+                          title_utf8,
+                          "-buttons",
+                          "OK:0",
+                          "-default",
+                          "OK",
+                          "-xrm",
+                          "*titleEncoding: UTF8_STRING",
+                          "-xrm",
+                          "*international: true",
+                          text_utf8,
                           nullptr};
-    std::size_t next = 9;
-    if (child_locale_is_utf8()) {
-      argv[next++] = "-xrm";
-      argv[next++] = "*international: true";
+    if (!utf8) {
+      argv[9] = text_latin1;
+      argv[10] = nullptr;
     }
-    argv[next] = text_utf8;
-    shown = run_and_wait(argv);
+    calls.run(argv, envp);
   }
-  std::free(storage);
+  std::free(block);
 }
 
 }  // namespace systemepc::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/notice_calls.h"
 #include "platform/platform.h"
 
 namespace systemepc::platform {
@@ -9,7 +10,13 @@ namespace systemepc::platform {
 // a window system or any of these programs, show() returns at once.
 class linux_notice final : public notice {
  public:
+  constexpr linux_notice() noexcept : linux_notice(system_notice_calls) {}
+  explicit constexpr linux_notice(const notice_calls& calls) noexcept : calls_(&calls) {}
+
   void show(std::string_view title, std::string_view text) noexcept override;
+
+ private:
+  const notice_calls* calls_;
 };
 
 }  // namespace systemepc::platform

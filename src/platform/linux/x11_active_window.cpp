@@ -5,6 +5,8 @@
 // enough) goes to the process-wide handler, whose default ends the process.
 #include "platform/linux/x11_active_window.h"
 
+#include "platform/linux/dynamic_library.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -54,42 +56,42 @@ constexpr std::uint32_t atom_string = 31;
 constexpr std::uint32_t atom_window = 33;
 constexpr std::uint32_t atom_wm_client_machine = 36;
 
+// The XCB functions used, each as name, result and parameters: the one list
+// that both the table of pointers and its binding are made from.
+#define SYSTEMEPC_XCB_FUNCTIONS(X)                                                              \
+  X(connect, xcb_connection*, (const char*, int*))                                              \
+  X(connection_has_error, int, (xcb_connection*))                                               \
+  X(disconnect, void, (xcb_connection*))                                                        \
+  X(get_setup, const xcb_setup*, (xcb_connection*))                                             \
+  X(setup_roots_iterator, xcb_screen_iterator, (const xcb_setup*))                              \
+  X(screen_next, void, (xcb_screen_iterator*))                                                  \
+  X(intern_atom, xcb_cookie, (xcb_connection*, std::uint8_t, std::uint16_t, const char*))       \
+  X(intern_atom_reply, xcb_intern_atom_reply*, (xcb_connection*, xcb_cookie, xcb_error**))      \
+  X(get_property, xcb_cookie,                                                                   \
+    (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, \
+     std::uint32_t))                                                                            \
+  X(get_property_reply, xcb_get_property_reply*, (xcb_connection*, xcb_cookie, xcb_error**))    \
+  X(get_property_value, void*, (const xcb_get_property_reply*))                                 \
+  X(get_property_value_length, int, (const xcb_get_property_reply*))
+
 struct xcb_api {
-  xcb_connection* (*connect)(const char*, int*);
-  int (*connection_has_error)(xcb_connection*);
-  void (*disconnect)(xcb_connection*);
-  const xcb_setup* (*get_setup)(xcb_connection*);
-  xcb_screen_iterator (*setup_roots_iterator)(const xcb_setup*);
-  void (*screen_next)(xcb_screen_iterator*);
-  xcb_cookie (*intern_atom)(xcb_connection*, std::uint8_t, std::uint16_t, const char*);
-  xcb_intern_atom_reply* (*intern_atom_reply)(xcb_connection*, xcb_cookie, xcb_error**);
-  xcb_cookie (*get_property)(xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t,
-                             std::uint32_t, std::uint32_t, std::uint32_t);
-  xcb_get_property_reply* (*get_property_reply)(xcb_connection*, xcb_cookie, xcb_error**);
-  void* (*get_property_value)(const xcb_get_property_reply*);
-  int (*get_property_value_length)(const xcb_get_property_reply*);
+#define SYSTEMEPC_XCB_POINTER(name, result, parameters) result(*name) parameters;
+  SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_POINTER)
+#undef SYSTEMEPC_XCB_POINTER
 };
 
-template <typename F>
-bool bind(void* library, const char* name, F& function) noexcept {
-  function = reinterpret_cast<F>(dlsym(library, name));
-  return function != nullptr;
+// Binds every function of the list by its name, xcb_ and the entry's.
+bool bind_all(void* library, xcb_api& api) noexcept {
+  bool bound = true;
+#define SYSTEMEPC_XCB_BIND(name, result, parameters)                               \
+  api.name = reinterpret_cast<result(*) parameters>(find_symbol(library, "xcb_" #name)); \
+  bound = bound && api.name != nullptr;
+  SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_BIND)
+#undef SYSTEMEPC_XCB_BIND
+  return bound;
 }
 
-bool bind_all(void* library, xcb_api& api) noexcept {
-  return bind(library, "xcb_connect", api.connect) &&
-         bind(library, "xcb_connection_has_error", api.connection_has_error) &&
-         bind(library, "xcb_disconnect", api.disconnect) &&
-         bind(library, "xcb_get_setup", api.get_setup) &&
-         bind(library, "xcb_setup_roots_iterator", api.setup_roots_iterator) &&
-         bind(library, "xcb_screen_next", api.screen_next) &&
-         bind(library, "xcb_intern_atom", api.intern_atom) &&
-         bind(library, "xcb_intern_atom_reply", api.intern_atom_reply) &&
-         bind(library, "xcb_get_property", api.get_property) &&
-         bind(library, "xcb_get_property_reply", api.get_property_reply) &&
-         bind(library, "xcb_get_property_value", api.get_property_value) &&
-         bind(library, "xcb_get_property_value_length", api.get_property_value_length);
-}
+#undef SYSTEMEPC_XCB_FUNCTIONS
 
 // One connection for the length of a lookup.
 class session {
@@ -203,11 +205,11 @@ std::uint32_t lookup(const xcb_api& api) noexcept {
 }  // namespace
 
 std::uint32_t own_active_window() noexcept {
-  void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+  void* library = open_library("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) return 0;
   xcb_api api{};
   const std::uint32_t window = bind_all(library, api) ? lookup(api) : 0;
-  dlclose(library);
+  close_library(library);
   return window;
 }
 

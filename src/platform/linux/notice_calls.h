@@ -1,0 +1,28 @@
+// What the calibration notice asks of the system, as a seam: the library uses
+// the real calls, tests put recording fakes in their place.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/linux/spawn.h"
+
+namespace systemepc::platform {
+
+// What a locale name, as LANG or LC_ALL would carry it, stands for here.
+enum class locale_support : unsigned char { missing, other_charset, utf8 };
+
+struct notice_calls {
+  // The host's environment, as a child would inherit it.
+  const char* const* (*environment)() noexcept;
+  // Runs a program and waits for it (see run_child).
+  child_ending (*run)(const char* const* argv, const char* const* envp) noexcept;
+  // The host's own active X11 window, 0 for none (see x11_active_window.h).
+  std::uint32_t (*active_window)() noexcept;
+  // Whether that locale is installed, and its character set.
+  locale_support (*locale)(const char* name) noexcept;
+};
+
+// The system's.
+extern const notice_calls system_notice_calls;
+
+}  // namespace systemepc::platform

@@ -1,0 +1,432 @@
+// The child programs of the Linux calibration notice as real processes: the
+// spawner, on both of its paths, against the stand-in fixture that reports
+// its descriptors, signals, environment and arguments; then the notice
+// itself with stand-ins on PATH.
+#include <fcntl.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "linux_notice_programs.h"
+#include "platform/linux/notice.h"
+#include "platform/linux/spawn.h"
+
+namespace systemepc::platform {
+
+// For the checks and their messages; found by argument-dependent lookup.
+bool operator==(child_ending a, child_ending b) { return a.how == b.how && a.value == b.value; }
+void PrintTo(child_ending e, std::ostream* os) {
+  constexpr const char* kinds[] = {"not started", "exited", "killed", "unseen"};
+  *os << kinds[static_cast<int>(e.how)] << " " << e.value;
+}
+
+namespace {
+
+using testing::program_folder;
+using testing::record;
+using testing::scoped_environment;
+using testing::strings;
+using testing::fs::path;
+using testing::fs::perms;
+
+// A list of C strings ending with a null, from strings.
+class c_strings {
+ public:
+  explicit c_strings(const strings& values) : values_(values) {
+    for (const std::string& v : values_) pointers_.push_back(v.c_str());
+    pointers_.push_back(nullptr);
+  }
+  const char* const* get() const { return pointers_.data(); }
+
+ private:
+  strings values_;
+  std::vector<const char*> pointers_;
+};
+
+constexpr child_ending exited(int status) { return {child_ending::kind::exited, status}; }
+constexpr child_ending killed(int signal) { return {child_ending::kind::killed, signal}; }
+constexpr child_ending not_started{child_ending::kind::not_started, 0};
+
+// --- The spawner ---------------------------------------------------------
+
+struct method_case {
+  const char* name;
+  bool fallback;  // without posix_spawn_file_actions_addclosefrom_np
+};
+void PrintTo(const method_case& c, std::ostream* os) { *os << c.name; }
+
+const auto both_methods =
+    ::testing::Values(method_case{"close_from", false}, method_case{"fork_fallback", true});
+const auto method_name = [](const auto& info) { return std::string(info.param.name); };
+
+class spawner : public ::testing::TestWithParam<method_case> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().fallback && system_close_from() == nullptr) {
+      GTEST_SKIP() << "this C library has no posix_spawn_file_actions_addclosefrom_np";
+    }
+  }
+
+  // The environment a stand-in needs, and more.
+  strings environment(const strings& more = {}) const {
+    strings env = {"PATH=" + folder_.bin().string(), "FAKE_LOG=" + folder_.log().string()};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+  }
+
+  child_ending run(const strings& argv, const strings& env) const {
+    const c_strings args(argv);
+    const c_strings variables(env);
+    return run_child(args.get(), variables.get(),
+                     GetParam().fallback ? nullptr : system_close_from());
+  }
+
+  program_folder folder_;
+};
+
+// Host descriptors without close-on-exec, low and high, and one with it;
+// with the host's stdin closed, the first of them takes descriptor 0.
+TEST_P(spawner, gives_the_child_null_stdio_and_no_host_descriptor) {
+  for (const bool stdin_closed : {false, true}) {
+    SCOPED_TRACE(stdin_closed ? "host stdin closed" : "host stdin open");
+    const path script = folder_.install("child");
+    const int saved_stdin = fcntl(0, F_DUPFD_CLOEXEC, 3);
+    if (stdin_closed) close(0);
+    const path marker = folder_.root() / "host_descriptor";
+    const int host_fd = open(marker.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(host_fd, 0);
+    if (stdin_closed) {
+      EXPECT_EQ(host_fd, 0);
+    }
+    ASSERT_EQ(dup2(host_fd, 200), 200);
+    int host_pipe[2];
+    ASSERT_EQ(pipe(host_pipe), 0);
+    const int cloexec_fd = open(marker.c_str(), O_RDONLY | O_CLOEXEC);
+
+    child_ending ending{};
+    const std::string printed =
+        testing::printed_by([&] { ending = run({"child"}, environment()); });
+
+    for (int fd : {host_fd, 200, host_pipe[0], host_pipe[1], cloexec_fd}) close(fd);
+    dup2(saved_stdin, 0);
+    close(saved_stdin);
+    EXPECT_EQ(ending, exited(0));
+    EXPECT_EQ(printed, "") << "the child's output reached the host";
+    ASSERT_NO_FATAL_FAILURE(testing::expect_clean_descriptors(folder_.recorded("child"), script));
+  }
+}
+
+// Ignored signals and the signal mask survive exec; the child starts clean.
+TEST_P(spawner, starts_the_child_with_default_signals_and_no_mask) {
+  folder_.install("child");
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old_pipe {};
+  struct sigaction old_int {};
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigset_t block;
+  sigset_t old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  sigaddset(&block, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &block, &old_mask);
+
+  const child_ending ending = run({"child"}, environment());
+
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  EXPECT_EQ(ending, exited(0));
+  ASSERT_NO_FATAL_FAILURE(testing::expect_clean_signals(folder_.recorded("child")));
+}
+
+TEST_P(spawner, gives_the_child_exactly_its_arguments_and_environment) {
+  folder_.install("child");
+  const scoped_environment restore({"SYSTEMEPC_HOST_ONLY"});
+  setenv("SYSTEMEPC_HOST_ONLY", "1", 1);
+  const strings env = environment({"ONLY_THIS=1", "EMPTY=",
+                                   "TEXT=r\xC3\xA9"
+                                   "elle"});
+  const strings argv = {"child", "", "two words",
+                        "r\xE9"
+                        "elle",
+                        "--"};
+
+  EXPECT_EQ(run(argv, env), exited(0));
+
+  const record r = folder_.recorded("child");
+  EXPECT_EQ(r.environment, env);
+  EXPECT_EQ(r.argv, strings(argv.begin() + 1, argv.end()));
+}
+
+struct ending_case {
+  const char* name;
+  strings variables;
+  child_ending expected;
+};
+
+TEST_P(spawner, reports_how_the_child_ended) {
+  const std::vector<ending_case> cases = {
+      {"success", {}, exited(0)},
+      {"status_1", {"FAKE_EXIT=1"}, exited(1)},
+      {"status_255", {"FAKE_EXIT=255"}, exited(255)},
+      {"terminated", {"FAKE_SIGNAL=TERM"}, killed(SIGTERM)},
+      {"killed", {"FAKE_SIGNAL=KILL"}, killed(SIGKILL)},
+  };
+  folder_.install("child");
+  for (const ending_case& c : cases) {
+    EXPECT_EQ(run({"child"}, environment(c.variables)), c.expected) << c.name;
+  }
+}
+
+TEST_P(spawner, starts_nothing_that_exec_would_refuse) {
+  folder_.install("not_executable", perms(0644));
+  testing::fs::create_directory(folder_.bin() / "a_directory");
+  std::ofstream(folder_.bin() / "not_a_program") << "\x7f"
+                                                    "ELF garbage";
+  testing::fs::permissions(folder_.bin() / "not_a_program", perms(0755));
+  const path missing_absolute = folder_.root() / "nowhere" / "child";
+
+  for (const std::string& name :
+       {std::string("missing"), std::string("not_executable"), std::string("a_directory"),
+        std::string("not_a_program"), missing_absolute.string(), std::string("")}) {
+    EXPECT_EQ(run({name}, environment()), not_started) << "'" << name << "'";
+  }
+  EXPECT_EQ(folder_.programs_that_ran({"not_executable"}), strings{});
+}
+
+// The walk along PATH that posix_spawnp makes.
+TEST_P(spawner, finds_the_program_as_posix_spawnp_would) {
+  const path a = folder_.root() / "a";
+  const path b = folder_.root() / "b";
+  const path here = folder_.root() / "here";
+  const std::string log = "FAKE_LOG=" + folder_.log().string();
+  struct walk_case {
+    const char* name;
+    std::string path_variable;
+    std::string program;
+    std::string expected_path;  // the $0 the program saw
+  };
+  program_folder::install_in(b, "prog");
+  program_folder::install_in(here, "prog");
+  testing::fs::create_directories(a / "dir_prog");
+  program_folder::install_in(b, "dir_prog");
+  program_folder::install_in(a, "plain_file_prog", perms(0644));
+  program_folder::install_in(b, "plain_file_prog");
+  std::string empty_then_b = ":";
+  empty_then_b += b.string();
+  const std::vector<walk_case> cases = {
+      {"first_folder_that_has_it", b.string() + ":" + here.string(), "prog", (b / "prog").string()},
+      {"skips_a_folder_without_it", a.string() + ":" + b.string(), "prog", (b / "prog").string()},
+      {"skips_a_directory", a.string() + ":" + b.string(), "dir_prog", (b / "dir_prog").string()},
+      {"skips_a_file_not_executable", a.string() + ":" + b.string(), "plain_file_prog",
+       (b / "plain_file_prog").string()},
+      {"empty_entry_is_the_working_directory", "/nonexistent:", "prog", "prog"},
+      {"leading_empty_entry", empty_then_b, "prog", "prog"},
+      {"name_with_a_slash_as_it_is", "/nonexistent", (b / "prog").string(), (b / "prog").string()},
+      {"relative_name_with_a_slash", "/nonexistent", "./prog", "./prog"},
+  };
+  const path saved = testing::fs::current_path();
+  testing::fs::current_path(here);
+  for (const walk_case& c : cases) {
+    const std::string name = path(c.program).filename().string();
+    testing::fs::remove(folder_.log() / (name + ".path"));
+    EXPECT_EQ(run({c.program}, {"PATH=" + c.path_variable, log}), exited(0)) << c.name;
+    EXPECT_EQ(folder_.recorded(name).path, c.expected_path) << c.name;
+  }
+  testing::fs::current_path(saved);
+}
+
+TEST_P(spawner, looks_in_bin_and_usr_bin_without_path) {
+  EXPECT_EQ(run({"sh", "-c", "exit 7"}, {"HOME=/"}), exited(7));
+  folder_.install("child");
+  EXPECT_EQ(run({"child"}, {"FAKE_LOG=" + folder_.log().string()}), not_started);
+}
+
+// --- Waiting -------------------------------------------------------------
+
+enum class sigchld { default_action, ignored, reaping_handler };
+
+struct wait_case {
+  const char* name;
+  sigchld host;
+  // Whether another child of the host ends during the call (its SIGCHLD
+  // then interrupts the wait), or runs through it.
+  bool other_ends_meanwhile;
+};
+
+void reap_all(int) {
+  const int saved = errno;
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  errno = saved;
+}
+
+TEST_P(spawner, returns_only_once_the_child_has_ended_and_leaves_sigchld_alone) {
+  const std::vector<wait_case> cases = {
+      {"sigchld_default", sigchld::default_action, false},
+      {"sigchld_ignored", sigchld::ignored, false},
+      {"sigchld_handler", sigchld::reaping_handler, false},
+      {"sigchld_handler_interrupts_the_wait", sigchld::reaping_handler, true},
+  };
+  folder_.install("child");
+  for (const wait_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::fs::remove(folder_.log() / "child.done");
+    struct sigaction action {};
+    action.sa_handler = c.host == sigchld::default_action ? SIG_DFL
+                        : c.host == sigchld::ignored      ? SIG_IGN
+                                                          : reap_all;  // no SA_RESTART
+    struct sigaction old_action {};
+    ASSERT_EQ(sigaction(SIGCHLD, &action, &old_action), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      // Bounded: a call that waited for every child would return, too late.
+      if (c.other_ends_meanwhile) {
+        usleep(200 * 1000);
+      } else {
+        sleep(10);
+      }
+      _exit(0);
+    }
+
+    const child_ending ending = run({"child"}, environment({"FAKE_SLEEP=1"}));
+
+    // Still running: not reaped, not a zombie.
+    const bool other_running = waitpid(other, nullptr, WNOHANG) == 0;
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    struct sigaction now {};
+    sigaction(SIGCHLD, &old_action, &now);
+    EXPECT_EQ(now.sa_handler, action.sa_handler) << "SIGCHLD was changed";
+    EXPECT_TRUE(folder_.recorded("child").finished) << "returned while the child ran";
+    if (!c.other_ends_meanwhile) {
+      EXPECT_TRUE(other_running) << "waited for another child";
+    }
+    // Nothing left behind: no zombie of the child to reap.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    switch (c.host) {
+      case sigchld::default_action:
+        EXPECT_EQ(ending, exited(0));
+        break;
+      case sigchld::ignored:
+        EXPECT_EQ(ending.how, child_ending::kind::unseen);
+        break;
+      case sigchld::reaping_handler:
+        EXPECT_TRUE(ending == exited(0) || ending.how == child_ending::kind::unseen);
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(linux_notice, spawner, both_methods, method_name);
+
+// --- The notice with stand-ins on PATH -----------------------------------
+
+const strings dialog_programs = {"zenity", "kdialog", "xmessage"};
+
+class notice_with_stand_ins : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("PATH", folder_.bin().c_str(), 1);
+    setenv("FAKE_LOG", folder_.log().c_str(), 1);
+    // A display nobody serves: the box is shown, but never attached.
+    setenv("DISPLAY", ":4999", 1);
+    for (const char* name :
+         {"WAYLAND_DISPLAY", "FAKE_SLEEP", "FAKE_EXIT", "FAKE_SIGNAL", "LC_ALL", "LC_CTYPE"}) {
+      unsetenv(name);
+    }
+    setenv("LANG", "C.UTF-8", 1);
+  }
+
+  std::string show() {
+    return testing::printed_by([] {
+      linux_notice notice;
+      notice.show("Message envoy\xE9 par calibration",
+                  "(cet exemple n'a aucune action r\xE9"
+                  "elle)");
+    });
+  }
+
+  const scoped_environment environment_{{"PATH", "DISPLAY", "WAYLAND_DISPLAY", "FAKE_LOG",
+                                         "FAKE_SLEEP", "FAKE_EXIT", "FAKE_SIGNAL", "LC_ALL",
+                                         "LC_CTYPE", "LANG"}};
+  program_folder folder_;
+};
+
+TEST_F(notice_with_stand_ins, runs_the_first_program_found_and_prints_nothing) {
+  const path zenity = folder_.install("zenity");
+  folder_.install("kdialog");
+  folder_.install("xmessage");
+
+  EXPECT_EQ(show(), "") << "the program's output reached the host";
+
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{"zenity"});
+  const record r = folder_.recorded("zenity");
+  EXPECT_EQ(r.argv, (strings{"--info", "--title", "Message envoy\xC3\xA9 par calibration", "--text",
+                             "(cet exemple n'a aucune action r\xC3\xA9"
+                             "elle)",
+                             "--no-markup"}));
+  EXPECT_TRUE(r.finished);
+  ASSERT_NO_FATAL_FAILURE(testing::expect_clean_descriptors(r, zenity));
+  ASSERT_NO_FATAL_FAILURE(testing::expect_clean_signals(r));
+}
+
+TEST_F(notice_with_stand_ins, skips_a_zenity_that_is_not_executable) {
+  folder_.install("zenity", perms(0644));
+  folder_.install("kdialog");
+
+  show();
+
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{"kdialog"});
+}
+
+TEST_F(notice_with_stand_ins, tries_the_next_program_when_one_fails) {
+  for (const std::string& name : dialog_programs) folder_.install(name);
+  setenv("FAKE_EXIT", "255", 1);
+
+  show();
+
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), dialog_programs);
+}
+
+TEST_F(notice_with_stand_ins, gives_the_program_a_utf8_locale_and_leaves_the_hosts_alone) {
+  const locale_t c_utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  if (c_utf8 == nullptr) GTEST_SKIP() << "C.UTF-8 is not installed";
+  freelocale(c_utf8);
+  folder_.install("zenity");
+  setenv("LC_ALL", "C", 1);
+
+  show();
+
+  const strings env = folder_.recorded("zenity").environment;
+  EXPECT_NE(std::find(env.begin(), env.end(), "LC_ALL=C.UTF-8"), env.end());
+  EXPECT_EQ(std::find(env.begin(), env.end(), "LC_ALL=C"), env.end());
+  EXPECT_STREQ(std::getenv("LC_ALL"), "C");
+}
+
+TEST_F(notice_with_stand_ins, returns_at_once_without_a_window_system) {
+  for (const std::string& name : dialog_programs) folder_.install(name);
+  unsetenv("DISPLAY");
+  setenv("FAKE_SLEEP", "30", 1);  // a started program would hold the test up
+
+  EXPECT_EQ(show(), "");
+
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{});
+}
+
+}  // namespace
+}  // namespace systemepc::platform

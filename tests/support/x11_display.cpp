@@ -1,0 +1,427 @@
+#include "x11_display.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace systemepc::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The XCB types used, as the protocol lays them out.
+struct xcb_setup;
+struct xcb_error;
+struct xcb_screen {
+  std::uint32_t root;  // the first field; nothing after it is read
+};
+struct xcb_screen_iterator {
+  xcb_screen* data;
+  int rem;
+  int index;
+};
+struct xcb_cookie {
+  unsigned int sequence;
+};
+struct xcb_event {
+  std::uint8_t response_type;
+  std::uint8_t pad0;
+  std::uint16_t sequence;
+  std::uint32_t pad[7];
+  std::uint32_t full_sequence;
+};
+struct xcb_selection_notify {
+  std::uint8_t response_type;
+  std::uint8_t pad0;
+  std::uint16_t sequence;
+  std::uint32_t time;
+  std::uint32_t requestor;
+  std::uint32_t selection;
+  std::uint32_t target;
+  std::uint32_t property;
+};
+struct xcb_client_message {
+  std::uint8_t response_type;
+  std::uint8_t format;
+  std::uint16_t sequence;
+  std::uint32_t window;
+  std::uint32_t type;
+  std::uint32_t data32[5];
+};
+struct xcb_intern_atom_reply {
+  std::uint8_t response_type;
+  std::uint8_t pad0;
+  std::uint16_t sequence;
+  std::uint32_t length;
+  std::uint32_t atom;
+};
+struct xcb_get_property_reply {
+  std::uint8_t response_type;
+  std::uint8_t format;
+  std::uint16_t sequence;
+  std::uint32_t length;
+  std::uint32_t type;
+  std::uint32_t bytes_after;
+  std::uint32_t value_len;
+  std::uint8_t pad0[12];
+};
+struct xcb_query_tree_reply {
+  std::uint8_t response_type;
+  std::uint8_t pad0;
+  std::uint16_t sequence;
+  std::uint32_t length;
+  std::uint32_t root;
+  std::uint32_t parent;
+  std::uint16_t children_len;
+  std::uint8_t pad1[14];
+};
+struct xcb_get_geometry_reply {
+  std::uint8_t response_type;
+  std::uint8_t depth;
+  std::uint16_t sequence;
+  std::uint32_t length;
+  std::uint32_t root;
+  std::int16_t x;
+  std::int16_t y;
+  std::uint16_t width;
+  std::uint16_t height;
+  std::uint16_t border_width;
+  std::uint8_t pad0[2];
+};
+struct xcb_get_selection_owner_reply {
+  std::uint8_t response_type;
+  std::uint8_t pad0;
+  std::uint16_t sequence;
+  std::uint32_t length;
+  std::uint32_t owner;
+};
+
+constexpr std::uint8_t selection_notify = 31;
+constexpr std::uint8_t client_message = 33;
+constexpr std::uint16_t input_output = 1;
+constexpr std::uint8_t replace = 0;
+
+}  // namespace
+
+// Each XCB function used: name (after xcb_), result, parameters.
+#define SYSTEMEPC_TEST_XCB_FUNCTIONS(X)                                                            \
+  X(connect, x11_display::connection*, (const char*, int*))                                        \
+  X(connection_has_error, int, (x11_display::connection*))                                         \
+  X(disconnect, void, (x11_display::connection*))                                                  \
+  X(flush, int, (x11_display::connection*))                                                        \
+  X(generate_id, std::uint32_t, (x11_display::connection*))                                        \
+  X(get_setup, const xcb_setup*, (x11_display::connection*))                                       \
+  X(setup_roots_iterator, xcb_screen_iterator, (const xcb_setup*))                                 \
+  X(screen_next, void, (xcb_screen_iterator*))                                                     \
+  X(create_window, xcb_cookie,                                                                     \
+    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::int16_t,           \
+     std::int16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint32_t,      \
+     std::uint32_t, const void*))                                                                  \
+  X(destroy_window, xcb_cookie, (x11_display::connection*, std::uint32_t))                         \
+  X(change_property, xcb_cookie,                                                                   \
+    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,          \
+     std::uint8_t, std::uint32_t, const void*))                                                    \
+  X(delete_property, xcb_cookie, (x11_display::connection*, std::uint32_t, std::uint32_t))         \
+  X(intern_atom, xcb_cookie, (x11_display::connection*, std::uint8_t, std::uint16_t, const char*)) \
+  X(intern_atom_reply, xcb_intern_atom_reply*,                                                     \
+    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
+  X(get_property, xcb_cookie,                                                                      \
+    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,          \
+     std::uint32_t, std::uint32_t))                                                                \
+  X(get_property_reply, xcb_get_property_reply*,                                                   \
+    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
+  X(get_property_value, void*, (const xcb_get_property_reply*))                                    \
+  X(get_property_value_length, int, (const xcb_get_property_reply*))                               \
+  X(query_tree, xcb_cookie, (x11_display::connection*, std::uint32_t))                             \
+  X(query_tree_reply, xcb_query_tree_reply*, (x11_display::connection*, xcb_cookie, xcb_error**))  \
+  X(query_tree_children, std::uint32_t*, (const xcb_query_tree_reply*))                            \
+  X(query_tree_children_length, int, (const xcb_query_tree_reply*))                                \
+  X(get_geometry, xcb_cookie, (x11_display::connection*, std::uint32_t))                           \
+  X(get_geometry_reply, xcb_get_geometry_reply*,                                                   \
+    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
+  X(send_event, xcb_cookie,                                                                        \
+    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, const char*))           \
+  X(set_selection_owner, xcb_cookie,                                                               \
+    (x11_display::connection*, std::uint32_t, std::uint32_t, std::uint32_t))                       \
+  X(get_selection_owner, xcb_cookie, (x11_display::connection*, std::uint32_t))                    \
+  X(get_selection_owner_reply, xcb_get_selection_owner_reply*,                                     \
+    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
+  X(convert_selection, xcb_cookie,                                                                 \
+    (x11_display::connection*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,         \
+     std::uint32_t))                                                                               \
+  X(poll_for_event, xcb_event*, (x11_display::connection*))                                        \
+  X(get_input_focus, xcb_cookie, (x11_display::connection*))                                       \
+  X(get_input_focus_reply, void*, (x11_display::connection*, xcb_cookie, xcb_error**))
+
+struct x11_display::functions {
+#define SYSTEMEPC_TEST_XCB_POINTER(name, result, parameters) result(*name) parameters = nullptr;
+  SYSTEMEPC_TEST_XCB_FUNCTIONS(SYSTEMEPC_TEST_XCB_POINTER)
+#undef SYSTEMEPC_TEST_XCB_POINTER
+};
+
+namespace {
+
+// Binds the list; the name of the first function missing, or empty.
+std::string bind_all(void* library, x11_display::functions& f) {
+#define SYSTEMEPC_TEST_XCB_BIND(name, result, parameters)                        \
+  f.name = reinterpret_cast<result(*) parameters>(dlsym(library, "xcb_" #name)); \
+  if (f.name == nullptr) return "xcb_" #name;
+  SYSTEMEPC_TEST_XCB_FUNCTIONS(SYSTEMEPC_TEST_XCB_BIND)
+#undef SYSTEMEPC_TEST_XCB_BIND
+  return {};
+}
+
+// A reply of XCB's, freed with free().
+template <typename T>
+struct reply {
+  T* value;
+  explicit reply(T* v) : value(v) {}
+  ~reply() { std::free(value); }
+  reply(const reply&) = delete;
+  reply& operator=(const reply&) = delete;
+  T* operator->() const { return value; }
+  explicit operator bool() const { return value != nullptr; }
+};
+
+// Drops an XCB error reply.
+struct error_sink {
+  xcb_error* error = nullptr;
+  ~error_sink() { std::free(error); }
+  xcb_error** slot() { return &error; }
+};
+
+}  // namespace
+
+#undef SYSTEMEPC_TEST_XCB_FUNCTIONS
+
+std::unique_ptr<x11_display> x11_display::open(const std::string& name, std::string& why) {
+  std::unique_ptr<x11_display> d(new x11_display);
+  d->library_ = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (d->library_ == nullptr) {
+    why = "no libxcb.so.1";
+    return nullptr;
+  }
+  d->xcb_ = std::make_unique<functions>();
+  if (const std::string missing = bind_all(d->library_, *d->xcb_); !missing.empty()) {
+    why = "libxcb has no " + missing;
+    return nullptr;
+  }
+  int screen = 0;
+  d->connection_ = d->xcb_->connect(name.c_str(), &screen);
+  const int error = d->connection_ != nullptr ? d->xcb_->connection_has_error(d->connection_) : -1;
+  if (error != 0) {
+    why = "cannot open display " + name + " (XCB error " + std::to_string(error) + ")";
+    return nullptr;
+  }
+  xcb_screen_iterator it = d->xcb_->setup_roots_iterator(d->xcb_->get_setup(d->connection_));
+  for (int i = 0; i < screen && it.rem > 0; ++i) d->xcb_->screen_next(&it);
+  if (it.rem <= 0 || it.data == nullptr) {
+    why = "display " + name + " has no screen " + std::to_string(screen);
+    return nullptr;
+  }
+  d->root_ = it.data->root;
+  d->own_ = d->create_window();
+  return d;
+}
+
+x11_display::~x11_display() {
+  if (connection_ != nullptr) xcb_->disconnect(connection_);
+  if (library_ != nullptr) dlclose(library_);
+}
+
+x11_display::window x11_display::root() const { return root_; }
+
+x11_display::atom x11_display::intern(const std::string& name) {
+  error_sink error;
+  reply<xcb_intern_atom_reply> r(xcb_->intern_atom_reply(
+      connection_,
+      xcb_->intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+      error.slot()));
+  return r ? r->atom : 0;
+}
+
+void x11_display::sync() {
+  error_sink error;
+  std::free(
+      xcb_->get_input_focus_reply(connection_, xcb_->get_input_focus(connection_), error.slot()));
+  // Errors of requests without replies arrive as events: nothing to do with them.
+  while (xcb_event* event = xcb_->poll_for_event(connection_)) std::free(event);
+}
+
+x11_display::window x11_display::create_window() {
+  const window w = xcb_->generate_id(connection_);
+  xcb_->create_window(connection_, 0, w, root_, 0, 0, 50, 50, 0, input_output, 0, 0, nullptr);
+  sync();
+  return w;
+}
+
+void x11_display::destroy_window(window w) {
+  xcb_->destroy_window(connection_, w);
+  sync();
+}
+
+void x11_display::set_property(window w, atom name, atom type, int format, const void* data,
+                               std::uint32_t items) {
+  xcb_->change_property(connection_, replace, w, name, type, static_cast<std::uint8_t>(format),
+                        items, data);
+  sync();
+}
+
+void x11_display::set_cardinal(window w, atom name, std::uint32_t value) {
+  set_property(w, name, atom_cardinal, 32, &value, 1);
+}
+
+void x11_display::set_string(window w, atom name, const std::string& bytes) {
+  set_property(w, name, atom_string, 8, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+void x11_display::delete_property(window w, atom name) {
+  xcb_->delete_property(connection_, w, name);
+  sync();
+}
+
+std::optional<x11_display::property> x11_display::get_property(window w, atom name) {
+  error_sink error;
+  reply<xcb_get_property_reply> r(xcb_->get_property_reply(
+      connection_, xcb_->get_property(connection_, 0, w, name, 0, 0, 1 << 16), error.slot()));
+  if (!r || r->type == 0) return std::nullopt;
+  const int length = xcb_->get_property_value_length(r.value);
+  const auto* bytes = static_cast<const char*>(xcb_->get_property_value(r.value));
+  return property{r->type, r->format, std::string(bytes, bytes + (length > 0 ? length : 0))};
+}
+
+void x11_display::set_pid(window w, std::uint32_t pid) {
+  set_cardinal(w, intern("_NET_WM_PID"), pid);
+}
+
+void x11_display::make_active(window w) {
+  set_property(root_, intern("_NET_ACTIVE_WINDOW"), atom_window, 32, &w, 1);
+}
+
+void x11_display::clear_active() { delete_property(root_, intern("_NET_ACTIVE_WINDOW")); }
+
+std::string latin1_to_utf8(const std::string& latin1) {
+  std::string utf8;
+  for (const unsigned char c : latin1) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string x11_display::title(window w) {
+  const atom utf8 = intern("UTF8_STRING");
+  std::optional<property> name = get_property(w, intern("_NET_WM_NAME"));
+  if (!name) name = get_property(w, atom_wm_name);
+  if (!name) return {};
+  if (name->type == utf8) return name->bytes;
+  if (name->type == atom_string) return latin1_to_utf8(name->bytes);
+  return "<title of type " + std::to_string(name->type) + ">";
+}
+
+std::vector<x11_display::window> x11_display::children(window w) {
+  error_sink error;
+  reply<xcb_query_tree_reply> r(
+      xcb_->query_tree_reply(connection_, xcb_->query_tree(connection_, w), error.slot()));
+  if (!r) return {};
+  const std::uint32_t* first = xcb_->query_tree_children(r.value);
+  return std::vector<window>(first, first + xcb_->query_tree_children_length(r.value));
+}
+
+std::optional<x11_display::geometry> x11_display::geometry_of(window w) {
+  error_sink error;
+  reply<xcb_get_geometry_reply> r(
+      xcb_->get_geometry_reply(connection_, xcb_->get_geometry(connection_, w), error.slot()));
+  if (!r) return std::nullopt;
+  return geometry{r->x, r->y, r->width, r->height};
+}
+
+std::vector<x11_display::window> x11_display::find_by_title(const std::string& utf8_title) {
+  std::vector<window> found;
+  std::vector<window> pending = children(root_);
+  while (!pending.empty()) {
+    const window w = pending.back();
+    pending.pop_back();
+    if (title(w) == utf8_title) found.push_back(w);
+    for (const window child : children(w)) pending.push_back(child);
+  }
+  return found;
+}
+
+std::optional<x11_display::window> x11_display::wait_for_title(const std::string& utf8_title,
+                                                               std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (const std::vector<window> found = find_by_title(utf8_title); !found.empty()) {
+      return found.front();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+void x11_display::close(window w) {
+  xcb_client_message message{};
+  message.response_type = client_message;
+  message.format = 32;
+  message.window = w;
+  message.type = intern("WM_PROTOCOLS");
+  message.data32[0] = intern("WM_DELETE_WINDOW");
+  message.data32[1] = 0;  // CurrentTime
+  static_assert(sizeof message == 32);
+  xcb_->send_event(connection_, 0, w, 0, reinterpret_cast<const char*>(&message));
+  sync();
+}
+
+int x11_display::close_titled(const std::string& utf8_title) {
+  const std::vector<window> found = find_by_title(utf8_title);
+  for (const window w : found) close(w);
+  return static_cast<int>(found.size());
+}
+
+void x11_display::clear_primary() {
+  xcb_->set_selection_owner(connection_, 0, atom_primary, 0);
+  sync();
+}
+
+x11_display::window x11_display::primary_owner() {
+  error_sink error;
+  reply<xcb_get_selection_owner_reply> r(xcb_->get_selection_owner_reply(
+      connection_, xcb_->get_selection_owner(connection_, atom_primary), error.slot()));
+  return r ? r->owner : 0;
+}
+
+std::optional<std::string> x11_display::primary_text(std::chrono::milliseconds timeout) {
+  const atom target = intern("UTF8_STRING");
+  const atom into = intern("SYSTEMEPC_TEST_SELECTION");
+  xcb_->convert_selection(connection_, own_, atom_primary, target, into, 0);
+  xcb_->flush(connection_);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    xcb_event* event = xcb_->poll_for_event(connection_);
+    if (event == nullptr) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    xcb_selection_notify notify{};
+    const bool answered = (event->response_type & 0x7F) == selection_notify;
+    if (answered) std::memcpy(&notify, event, sizeof notify);
+    std::free(event);
+    if (!answered) continue;
+    if (notify.property == 0) return std::nullopt;  // the owner refused
+    std::optional<property> text = get_property(own_, into);
+    delete_property(own_, into);
+    if (!text) return std::nullopt;
+    return text->bytes;
+  }
+  return std::nullopt;
+}
+
+}  // namespace systemepc::testing

@@ -1,0 +1,108 @@
+// The tests' own view of an X display: windows and their properties, the
+// active window, finding and closing a box by its title, and the PRIMARY
+// selection. XCB is loaded at run time, as the library loads it, so that a
+// test binary links no X library and skips where none is installed.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace systemepc::testing {
+
+class x11_display {
+ public:
+  using window = std::uint32_t;
+  using atom = std::uint32_t;
+
+  // Predefined atoms of the core protocol.
+  static constexpr atom atom_primary = 1;
+  static constexpr atom atom_cardinal = 6;
+  static constexpr atom atom_string = 31;
+  static constexpr atom atom_window = 33;
+  static constexpr atom atom_wm_client_machine = 36;
+  static constexpr atom atom_wm_name = 39;
+
+  struct property {
+    atom type;
+    int format;
+    std::string bytes;
+  };
+  struct geometry {
+    int x;
+    int y;
+    int width;
+    int height;
+  };
+
+  // A connection to the display of that name (":99"), or null with the reason
+  // in why: no libxcb, or the display does not answer.
+  static std::unique_ptr<x11_display> open(const std::string& name, std::string& why);
+  ~x11_display();
+  x11_display(const x11_display&) = delete;
+  x11_display& operator=(const x11_display&) = delete;
+
+  window root() const;
+  atom intern(const std::string& name);
+  // Waits until the server has handled every request sent so far.
+  void sync();
+
+  // A top-level window, never mapped; it goes with the connection.
+  window create_window();
+  void destroy_window(window w);
+
+  void set_property(window w, atom name, atom type, int format, const void* data,
+                    std::uint32_t items);
+  void set_cardinal(window w, atom name, std::uint32_t value);
+  void set_string(window w, atom name, const std::string& bytes);
+  void delete_property(window w, atom name);
+  std::optional<property> get_property(window w, atom name);
+
+  // _NET_WM_PID of a window; the root's _NET_ACTIVE_WINDOW.
+  void set_pid(window w, std::uint32_t pid);
+  void make_active(window w);
+  void clear_active();
+
+  // The title as a window manager shows it, in UTF-8: _NET_WM_NAME, else
+  // WM_NAME, whose STRING type is Latin-1.
+  std::string title(window w);
+  std::vector<window> children(window w);
+  std::optional<geometry> geometry_of(window w);
+
+  // Every window titled exactly so, at any depth below the root.
+  std::vector<window> find_by_title(const std::string& utf8_title);
+  // The first such window, waiting for it up to timeout.
+  std::optional<window> wait_for_title(const std::string& utf8_title,
+                                       std::chrono::milliseconds timeout);
+  // Asks the window to close, as a window manager's close button does.
+  void close(window w);
+  // Closes every window titled so; how many there were.
+  int close_titled(const std::string& utf8_title);
+
+  // Takes PRIMARY from whoever holds it, so that it holds no text.
+  void clear_primary();
+  window primary_owner();
+  // The PRIMARY selection converted to UTF8_STRING, if its owner answers
+  // within the timeout.
+  std::optional<std::string> primary_text(std::chrono::milliseconds timeout);
+
+  struct functions;
+  struct connection;
+
+ private:
+  x11_display() = default;
+
+  void* library_ = nullptr;
+  std::unique_ptr<functions> xcb_;
+  connection* connection_ = nullptr;
+  window root_ = 0;
+  window own_ = 0;  // the window selections are delivered to
+};
+
+// Latin-1 bytes as UTF-8.
+std::string latin1_to_utf8(const std::string& latin1);
+
+}  // namespace systemepc::testing
