@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "elf_exports.h"
+#include "elf_file.h"
 #include "entry_points/table.h"
 #include "loaded_library.h"
 #include "memory_use.h"
@@ -31,7 +31,7 @@ TEST(linux_host, exports_exactly_the_listed_names) {
   std::set<std::string> listed;
   for (const entry_points::entry_point& e : entry_points::all) listed.emplace(e.name);
   ASSERT_EQ(listed.size(), 99u);
-  EXPECT_EQ(elf_exports(library_path), listed);
+  EXPECT_EQ(read_elf(library_path).exported, listed);
 
   host_library library;
   ASSERT_TRUE(library.loaded()) << library.error();

@@ -198,10 +198,16 @@ TEST_P(spawner, starts_nothing_that_exec_would_refuse) {
   testing::fs::permissions(folder_.bin() / "not_a_program", perms(0755));
   const path missing_absolute = folder_.root() / "nowhere" / "child";
 
+  // Under qemu-user a failed exec after posix_spawn's clone cannot be told
+  // back: the child ends with 127 instead, which the notice treats as a
+  // failure too.
+  const bool emulated = std::getenv("SYSTEMEPC_UNDER_EMULATOR") != nullptr;
   for (const std::string& name :
        {std::string("missing"), std::string("not_executable"), std::string("a_directory"),
         std::string("not_a_program"), missing_absolute.string(), std::string("")}) {
-    EXPECT_EQ(run({name}, environment()), not_started) << "'" << name << "'";
+    const auto ending = run({name}, environment());
+    if (emulated && ending == exited(127)) continue;
+    EXPECT_EQ(ending, not_started) << "'" << name << "'";
   }
   EXPECT_EQ(folder_.programs_that_ran({"not_executable"}), strings{});
 }

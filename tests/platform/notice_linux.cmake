@@ -15,6 +15,9 @@ if(NOT WIN32)
   target_compile_definitions(linux_notice_spawn_test PRIVATE ${notice_fixtures})
   # Each case waits for a child of about a second at most.
   set_tests_properties(linux_notice_spawn_test PROPERTIES TIMEOUT 120)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_tests_properties(linux_notice_spawn_test PROPERTIES ENVIRONMENT SYSTEMEPC_UNDER_EMULATOR=1)
+  endif()
 
   systemepc_test(linux_notice_x11_test
     SOURCES linux_notice_x11_test.cpp

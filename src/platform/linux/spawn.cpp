@@ -10,7 +10,7 @@
 // a private copy taken at the fork. Only system calls run in the child.
 #include "platform/linux/spawn.h"
 
-#include "platform/linux/dynamic_library.h"
+#include "platform/linux/glibc_bindings.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -193,7 +193,7 @@ void close_all_from(int first, int keep) noexcept {
 // A close-on-exec descriptor above stderr in place of this one.
 int above_stderr(int descriptor) noexcept {
   if (descriptor > 2) return descriptor;
-  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  const int moved = control_descriptor(descriptor, F_DUPFD_CLOEXEC, 3);
   close(descriptor);
   return moved;
 }

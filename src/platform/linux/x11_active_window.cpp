@@ -5,7 +5,7 @@
 // enough) goes to the process-wide handler, whose default ends the process.
 #include "platform/linux/x11_active_window.h"
 
-#include "platform/linux/dynamic_library.h"
+#include "platform/linux/glibc_bindings.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
