@@ -52,8 +52,9 @@ std::int64_t private_bytes() {
                                                               : counters.PagefileUsage);
 }
 
-// The system DLLs the library imports stay loaded for the whole run, so
-// that what they set up on their first load is not counted against it.
+// The system DLLs the library imports stay loaded for the whole run. Freed
+// with the library, they would be loaded again every time: twenty times
+// slower under Wine, and leaving memory of their own behind.
 void keep_imported_system_dlls_loaded() {
   for (const char* dll : {"comctl32.dll", "ole32.dll", "winmm.dll", "user32.dll"})
     LoadLibraryA(dll);
@@ -80,7 +81,9 @@ void load_call_free(int load) {
   const bool found = ea != nullptr && csad != nullptr && stdsadstr != nullptr && cead != nullptr &&
                      stdneadstr != nullptr && ctitre != nullptr;
   if (found) {
-    EXPECT_EQ(ea(3), 0) << "load " << load;  // the integer output of a fresh load
+    // The outputs of a fresh load read 0: no state survives a free.
+    EXPECT_EQ(cead(3), 0.0) << "load " << load;
+    EXPECT_EQ(ea(3), 0) << "load " << load;
     EXPECT_EQ(csad(1, 0.25), 0.25) << "load " << load;
     EXPECT_EQ(text(stdsadstr("1", "0.5")), "0.5000000000") << "load " << load;
     EXPECT_EQ(cead(3), 0.5) << "load " << load;
