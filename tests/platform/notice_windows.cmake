@@ -1,10 +1,22 @@
-# The calibration notice on Windows, through the DLL as a host loads it and
-# through the platform library linked in.
+# The calibration notice on Windows, by level: the disabled-window list and
+# the notice's steps against a fake of the window calls (neither needs
+# <windows.h>: built natively too, with this OS's private memory); the
+# notice class on real windows; the DLL as a host loads it (under Wine).
+foreach(name windows_disabled_windows_test windows_notice_steps_test)
+  systemepc_test(${name} SOURCES ${name}.cpp
+                 ${PROJECT_SOURCE_DIR}/src/platform/windows/disabled_windows.cpp
+                 LIBS systemepc_platform systemepc_memory)
+endforeach()
+
 if(WIN32)
-  systemepc_test(windows_calibration_test SOURCES windows_calibration_test.cpp LIBS systemepc_platform)
-  target_include_directories(windows_calibration_test PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  systemepc_test(windows_notice_test SOURCES windows_notice_test.cpp LIBS systemepc_platform)
+
+  systemepc_test(windows_calibration_test SOURCES windows_calibration_test.cpp
+                 LIBS systemepc_header)
   add_dependencies(windows_calibration_test systemepc)
-  # It moves the foreground window of the one Wine desktop: nothing else may
-  # run beside it. Each wait inside is bounded; this bounds the whole.
-  set_tests_properties(windows_calibration_test PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+
+  # Both move the foreground window of the one Wine desktop: nothing else may
+  # run beside them. Each wait inside is bounded; this bounds the whole.
+  set_tests_properties(windows_notice_test windows_calibration_test PROPERTIES
+                       RUN_SERIAL TRUE TIMEOUT 300)
 endif()
