@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "textnum/rounding.h"
 #include "textnum/textnum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

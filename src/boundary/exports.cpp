@@ -6,7 +6,7 @@
 
 #include "boundary/core.h"
 #include "boundary/library.h"
-#include "entry_points/signatures.h"
+#include "entry_points/conventions.h"
 #include "entry_points/table.h"
 #include "textnum/rounding.h"
 #include "textnum/textnum.h"

@@ -1,18 +1,12 @@
 // The C types behind the entry-point list's family and signature columns,
 // as macros that a SYSTEMEPC_ENTRY_POINT definition pastes together:
-//   SYSTEMEPC_CONVENTION_<family>    the calling convention
+//   SYSTEMEPC_CONVENTION_<family>    the calling convention (conventions.h)
 //   SYSTEMEPC_RESULT_<signature>     the result type
 //   SYSTEMEPC_PARAMETERS_<signature> the parameter list, with names
 //   SYSTEMEPC_ARGUMENTS_<signature>  the same names, for forwarding a call
 // A signature is named result_arguments; "text" is const char*
 // (NUL-terminated, Windows-1252), a result text is a result string.
 #pragma once
-
-#include "systemepc.h"
-
-#define SYSTEMEPC_CONVENTION_plain SYSTEMEPC_STD
-#define SYSTEMEPC_CONVENTION_std_ SYSTEMEPC_STD
-#define SYSTEMEPC_CONVENTION_c SYSTEMEPC_C
 
 // clang-format off
 #define SYSTEMEPC_RESULT_int_int              int
@@ -51,9 +45,3 @@
 #define SYSTEMEPC_ARGUMENTS_text_text            (channel)
 #define SYSTEMEPC_ARGUMENTS_text_text_text       (channel, value)
 // clang-format on
-
-// The pointer type of an entry point of this family and signature, as the
-// public header declares it.
-#define SYSTEMEPC_POINTER_TYPE(family, signature)                                \
-  SYSTEMEPC_RESULT_##signature(SYSTEMEPC_CONVENTION_##family*) SYSTEMEPC_PARAMETERS_##signature \
-      SYSTEMEPC_NOEXCEPT

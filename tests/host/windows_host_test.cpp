@@ -19,11 +19,17 @@
 #include "entry_points/table.h"
 #include "entry_points/visit.h"
 #include "loaded_library.h"
-#include "stack_check.h"
+#include "measured_call.h"
 #include "systemepc.h"
 
 namespace systemepc::testing {
 namespace {
+
+// The probe's measured call: how a call leaves the stack pointer.
+bool stack_check_available() { return probe::measured_calls_available(); }
+int stack_delta(void* function, const std::uint32_t* words, int bytes, bool returns_double) {
+  return probe::call_measured(function, words, bytes, returns_double).stack_delta;
+}
 
 constexpr const char* library_name = "systemepc.dll";
 

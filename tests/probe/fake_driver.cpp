@@ -6,7 +6,7 @@
 // linked without --kill-at.
 #include <cstdlib>
 
-#include "entry_points/signatures.h"
+#include "entry_points/conventions.h"
 
 void* real_entry_point(const char* name);
 

@@ -18,18 +18,24 @@
 //                text reads, with reals narrowed to single precision and
 //                written with ten decimals, integers in decimal, names as is;
 //   result_text  a text result keeps its bytes at its address across calls
-//                that return numbers.
+//                that return numbers;
+//   conventions  on 32-bit Windows, where the families' conventions differ,
+//                each unprefixed and std entry point removes its arguments
+//                from the stack (stdcall) and each c one leaves them to the
+//                caller (cdecl), measured around one call on channel 9.
 // Clock channels are compared with retries: two readings may fall on either
 // side of a second boundary. Output channel 0 (the CD tray) is never set.
 #include "check.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "measured_call.h"
 #include "text.h"
 
 namespace systemepc::probe {
@@ -488,6 +494,46 @@ void check_result_text(checker& c) {
   }
 }
 
+void check_conventions(checker& c) {
+  if (!measured_calls_available()) return;
+  c.begin("conventions");
+  for (const entry_point& e : entry_points::all) {
+    // calibration waits for a user; a call without arguments has nothing to remove.
+    const int bytes = entry_points::argument_bytes(e.signature);
+    if (e.stem == "calibration" || bytes == 0) continue;
+    if (!c.need({e.name}, std::string(e.name))) continue;
+    // Channel 9, value 9, "9": no output moves.
+    arguments nines;
+    const entry_points::parameter_list p = entry_points::parameters(e.signature);
+    for (int i = 0; i < p.count; ++i) {
+      switch (p.kinds[static_cast<std::size_t>(i)]) {
+        case entry_points::kind::integer:
+          nines.emplace_back(9);
+          break;
+        case entry_points::kind::real:
+          nines.emplace_back(9.0);
+          break;
+        case entry_points::kind::text:
+          nines.emplace_back("9");
+          break;
+      }
+    }
+    int delta = 0;
+    invoke(c.d().address(e.name), e, nines, &delta);
+    const bool cdecl_family = e.family == family::c;
+    std::string what = std::string(e.name) + ": ";
+    if (delta == 0) {
+      what += "removes its " + std::to_string(bytes) + " argument bytes itself (stdcall)";
+    } else if (delta == -bytes) {
+      what += "leaves its " + std::to_string(bytes) + " argument bytes to the caller (cdecl)";
+    } else {
+      what += "moves the stack by " + std::to_string(delta) + " bytes";
+    }
+    what += cdecl_family ? ", where the c family is cdecl" : ", where its family is stdcall";
+    c.record(delta == (cdecl_family ? -bytes : 0), what);
+  }
+}
+
 }  // namespace
 
 int run_check(const driver& d) {
@@ -500,6 +546,7 @@ int run_check(const driver& d) {
   check_double_forms(c);
   check_text_forms(c);
   check_result_text(c);
+  check_conventions(c);
   return c.finish();
 }
 

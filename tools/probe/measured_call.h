@@ -1,0 +1,28 @@
+// Calling an entry point with its argument words pushed by hand, and
+// measuring how the call leaves the stack pointer: where the families'
+// conventions differ (32-bit x86 Windows), this tells stdcall from cdecl,
+// and a driver that gets its convention wrong cannot unbalance the caller.
+#pragma once
+
+#include <cstdint>
+
+namespace systemepc::probe {
+
+// False where there is a single calling convention and nothing to measure.
+bool measured_calls_available();
+
+struct measured_call {
+  // The stack pointer after the call minus the one before the pushes: 0 when
+  // the callee removed its arguments (stdcall), -bytes when it left them to
+  // the caller (cdecl).
+  int stack_delta = 0;
+  std::uint32_t integer = 0;  // an int or pointer result
+  double real = 0.0;          // a double result, taken off the x87 stack
+};
+
+// Pushes bytes / 4 argument words (first word lowest, as C pushes them),
+// calls function and puts the stack pointer back as it was before the pushes.
+measured_call call_measured(void* function, const std::uint32_t* words, int bytes,
+                            bool returns_double);
+
+}  // namespace systemepc::probe
