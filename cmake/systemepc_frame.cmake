@@ -35,6 +35,9 @@ target_compile_options(systemepc_library_code INTERFACE
   # No STB_GNU_UNIQUE symbols: they would keep the library mapped after dlclose.
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<PLATFORM_ID:Windows>>>:-fno-gnu-unique>)
 target_link_libraries(systemepc_library_code INTERFACE systemepc_warnings)
+# C++20 for the frame's code and a driver's, whatever the project around
+# the frame sets.
+target_compile_features(systemepc_library_code INTERFACE cxx_std_20)
 
 # Link-time optimisation lets every entry point inline its core operation
 # across files. Not with mingw-w64: its linker then writes bogus addresses
@@ -81,6 +84,8 @@ function(systemepc_layer target)
   endif()
   target_include_directories(${target} PUBLIC ${scope})
   target_link_libraries(${target} PUBLIC ${arg_LINKS} PRIVATE systemepc_library_code)
+  # Linked into a shared library, whatever the project around the frame sets.
+  set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
   if(SYSTEMEPC_IPO)
     set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
   endif()
@@ -92,6 +97,7 @@ target_include_directories(systemepc_header INTERFACE ${SYSTEMEPC_FRAME_ROOT}/in
 
 # The entry-point list and the table made from it (hosts use the table too).
 systemepc_layer(systemepc_entry_points FOLDER entry_points LINKS systemepc_header)
+target_compile_features(systemepc_entry_points INTERFACE cxx_std_20)
 set(SYSTEMEPC_ENTRY_POINT_LIST ${SYSTEMEPC_FRAME_ROOT}/src/entry_points/entry_points.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${SYSTEMEPC_ENTRY_POINT_LIST} ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h)
