@@ -20,7 +20,7 @@
 
 #include "command.h"
 #include "entry_points/table.h"
-#include "host/elf_exports.h"
+#include "elf_file.h"
 #include "pe_exports.h"
 
 namespace systemepc::testing {
@@ -316,7 +316,7 @@ TEST_F(skeleton_on_linux, answers_as_a_driver_without_channels) {
 
 TEST_F(skeleton_on_linux, exports_exactly_the_listed_names) {
   ASSERT_EQ(project->tested("linux").status, 0) << shown(project->tested("linux"));
-  EXPECT_EQ(elf_exports((project->bin("linux") / "libkit_skeleton.so").string()), listed_names());
+  EXPECT_EQ(read_elf((project->bin("linux") / "libkit_skeleton.so").string()).exported, listed_names());
 }
 
 class skeleton_on_windows : public skeleton {
