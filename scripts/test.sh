@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing (as root), starts a virtual X
-# display and a fresh Wine prefix, builds the Linux library and both Windows
-# DLLs, and runs each build's tests through CTest.
+# display and a fresh Wine prefix, then configures, builds and tests each of
+# the eight targets through its workflow preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
-          mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool locales fpc python3
-          clang libclang-rt-14-dev valgrind)
+          libfast-float-dev clang libclang-rt-14-dev clang-format valgrind locales
+          # 32-bit x86, 64-bit and 32-bit ARM Linux, and qemu-user to run the ARM tests
+          g++-i686-linux-gnu g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+          libc6:i386 libstdc++6:i386 libgcc-s1:i386 libc6-dbg:i386
+          # Windows, under Wine, and the X display the notices show on
+          mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool
+          # the example hosts and what packaging tests need
+          fpc python3 python3-cffi luajit dpkg-dev file zip unzip pkg-config)
 
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
+  # Node.js and npm for the Node host: the distribution's, unless a node is
+  # already on PATH (its own npm comes with it).
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing packages (run as root to install): ${missing[*]}" >&2
@@ -70,10 +80,10 @@ ensure_french_locale
 start_display
 start_wine
 
-jobs=$(nproc)
-for preset in linux mingw-i686 mingw-x86_64 asan fuzz; do
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+CTEST_PARALLEL_LEVEL=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+for preset in linux linux-i686 linux-aarch64 linux-armhf mingw-i686 mingw-x86_64 asan fuzz; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs" --timeout 600
+  cmake --workflow --preset "$preset"
 done
