@@ -22,8 +22,9 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
   return true;
 }
 
-// The forms left to the implementer: after C white space and a sign, a
-// letter that starts a word for infinity or NaN, or a "0x" prefix.
+// The forms where C libraries differ and this reader makes its own choice:
+// after C white space and a sign, a letter that starts a word for infinity
+// or NaN, or a "0x" prefix.
 bool open_case(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;

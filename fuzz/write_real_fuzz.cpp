@@ -1,6 +1,6 @@
 // Real-to-text writing: finite non-zero values against the C library's
 // "%.10f" in the C locale; zeros, infinities and NaNs by their fixed texts.
-// Every text fits the documented bound.
+// Every text fits the bound the header states.
 #include <bit>
 #include <cmath>
 

@@ -116,7 +116,7 @@ TEST_F(linux_drives, lists_sr_devices_in_number_order_and_nothing_else) {
   EXPECT_EQ(door_opens(), log{"/dev/sr0"});
 }
 
-// The worked example of two drives, the first device refusing the open.
+// Two drives, the first of which refuses the open.
 TEST_F(linux_drives, skips_a_drive_that_refuses_and_acts_on_the_first_that_opens) {
   fake.block_devices = {"sr2", "sr0", "sr1"};
   fake.refusing = {"/dev/sr0"};

@@ -140,7 +140,7 @@ void tray_action(windows_cd_drives& drives, bool open) {
   drives.rebuild();
 }
 
-TEST_F(windows_drives, worked_example_of_d_and_e) {
+TEST_F(windows_drives, drives_d_and_e_call_by_call) {
   fake.roots = roots_of("CDEZ");
   fake.cd_roots = {"D:\\", "E:\\"};
   const log scan = {"drive strings 200", "close all", "open C:\\", "open D:\\",

@@ -194,7 +194,7 @@ class notice_steps_test : public ::testing::Test {
   fake_desktop fake;
 };
 
-TEST_F(notice_steps_test, worked_example_of_a_host_with_six_windows) {
+TEST_F(notice_steps_test, a_host_with_six_windows_step_by_step) {
   fake.windows = {
       {"A"},                                          // disabled for the box
       {"B", sibling_thread},                          // another thread's

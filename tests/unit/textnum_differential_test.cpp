@@ -106,7 +106,7 @@ std::string digits(std::mt19937_64& rng, std::size_t n) {
 
 const std::string text_alphabet = " \t\n+-.0123456789eE$%xXaAfF\v\r,iInN\xA0\xE9";
 
-TEST(RealReadingDifferential, RandomTexts) {
+TEST(real_reading_differential, random_texts) {
   std::mt19937_64 rng(0x7e57'0001);
   Mismatches mismatches;
   for (int i = 0; i < 200000; ++i) {
@@ -118,7 +118,7 @@ TEST(RealReadingDifferential, RandomTexts) {
   }
 }
 
-TEST(RealReadingDifferential, DecimalTexts) {
+TEST(real_reading_differential, decimal_texts) {
   std::mt19937_64 rng(0x7e57'0002);
   Mismatches mismatches;
   for (int i = 0; i < 200000; ++i) {
@@ -194,7 +194,7 @@ std::string positional(const Decimal& d) {
 // Texts at, just above and just below the midpoint of two consecutive floats,
 // where narrowing ties to even and where the first rounding to double may
 // land on the midpoint.
-TEST(RealReadingDifferential, MidpointsOfConsecutiveFloats) {
+TEST(real_reading_differential, midpoints_of_consecutive_floats) {
   std::mt19937_64 rng(0x7e57'0003);
   Mismatches mismatches;
   auto check = [&](std::uint32_t below_bits, bool negative) {
@@ -260,7 +260,7 @@ void compare_writing(float value, Mismatches& mismatches) {
   }
 }
 
-TEST(RealWritingDifferential, RandomBitPatterns) {
+TEST(real_writing_differential, random_bit_patterns) {
   std::mt19937_64 rng(0x7e57'0004);
   Mismatches mismatches;
   for (int i = 0; i < 200000; ++i) {
@@ -270,7 +270,7 @@ TEST(RealWritingDifferential, RandomBitPatterns) {
 
 // Floats from 4096 to 8192 with an odd last bit end in 2^-11 and so lie
 // exactly halfway at the eleventh decimal.
-TEST(RealWritingDifferential, ExactTiesAtTheEleventhDecimal) {
+TEST(real_writing_differential, exact_ties_at_the_eleventh_decimal) {
   std::mt19937_64 rng(0x7e57'0005);
   Mismatches mismatches;
   for (int i = 0; i < 20000; ++i) {
@@ -329,7 +329,7 @@ std::int64_t reference_integer(const std::string& text) {
   return static_cast<std::int64_t>(negative ? ~v + 1 : v);
 }
 
-TEST(IntegerReadingDifferential, RandomTexts) {
+TEST(integer_reading_differential, random_texts) {
   std::mt19937_64 rng(0x7e57'0006);
   const std::string alphabet = " \t\n\r+-$%0123456789abcdefABCDEFgGx.\xE9";
   Mismatches mismatches;
@@ -372,7 +372,7 @@ TEST(IntegerReadingDifferential, RandomTexts) {
 
 // The host may switch the process to a locale whose decimal separator is a
 // comma; the conversions keep using '.'.
-class FrenchLocale : public ::testing::Test {
+class french_locale : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
@@ -382,7 +382,7 @@ class FrenchLocale : public ::testing::Test {
   void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };
 
-TEST_F(FrenchLocale, ConversionsKeepTheDecimalPoint) {
+TEST_F(french_locale, conversions_keep_the_decimal_point) {
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 0.5);
   ASSERT_STREQ(probe, "0,5") << "the locale does not use a decimal comma";

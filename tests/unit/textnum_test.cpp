@@ -55,7 +55,7 @@ struct IntegerCase {
   std::int32_t used;  // its low 32 bits, the value the text forms use
 };
 
-TEST(ReadInteger, DocumentedTable) {
+TEST(read_integer, known_answers) {
   const IntegerCase cases[] = {
       {"42", 42, 42},
       {"  -17", -17, -17},
@@ -103,9 +103,9 @@ TEST(ReadInteger, DocumentedTable) {
   }
 }
 
-TEST(ReadInteger, NullReadsZero) { EXPECT_EQ(tn::read_integer(nullptr), 0); }
+TEST(read_integer, null_reads_zero) { EXPECT_EQ(tn::read_integer(nullptr), 0); }
 
-TEST(ReadInteger, WrapsModulo2To64) {
+TEST(read_integer, wraps_modulo_2_to_64) {
   const IntegerCase cases[] = {
       {"18446744073709551615", -1, -1},
       {"18446744073709551616", 0, 0},
@@ -127,7 +127,7 @@ TEST(ReadInteger, WrapsModulo2To64) {
   }
 }
 
-TEST(ReadInteger, SkipsOnlyBlanksAndTabs) {
+TEST(read_integer, skips_only_blanks_and_tabs) {
   EXPECT_EQ(tn::read_integer(" \t \t9"), 9);
   for (const char* text : {"\r9", "\v9", "\f9", "\n 9",
                            "\xA0"
@@ -137,7 +137,7 @@ TEST(ReadInteger, SkipsOnlyBlanksAndTabs) {
   }
 }
 
-TEST(ReadInteger, BytesAbove7FEndTheNumber) {
+TEST(read_integer, bytes_above_7f_end_the_number) {
   EXPECT_EQ(tn::read_integer("12\xE9"
                              "3"),
             12);
@@ -148,7 +148,7 @@ TEST(ReadInteger, BytesAbove7FEndTheNumber) {
             0);
 }
 
-TEST(ReadInteger, MegabyteOfDigits) {
+TEST(read_integer, megabyte_of_digits) {
   EXPECT_EQ(tn::read_integer((std::string(1 << 20, '0') + "42").c_str()), 42);
   EXPECT_EQ(tn::read_integer(("-$" + std::string(1 << 20, 'F')).c_str()), 1);
   EXPECT_EQ(tn::read_integer(("%" + std::string(1 << 20, '1') + "0").c_str()), -2);
@@ -170,7 +170,7 @@ void expect_reals(const RealCase* begin, const RealCase* end) {
   }
 }
 
-TEST(ReadReal, DocumentedTable) {
+TEST(read_real, known_answers) {
   const RealCase cases[] = {
       {"0.1", 0.100000001490116119384765625f},
       {"  -2.5e1xyz", -25.0f},
@@ -190,7 +190,7 @@ TEST(ReadReal, DocumentedTable) {
   EXPECT_EQ(bits(tn::read_real(nullptr)), bits(0.0f));
 }
 
-TEST(ReadReal, OnlyTheThreeWholeWords) {
+TEST(read_real, only_the_three_whole_words) {
   for (const char* text : {"+Infinity", "+infinity", "+INFINITY", "+iNfInItY"}) {
     EXPECT_EQ(tn::read_real(text), inf) << text;
   }
@@ -208,7 +208,7 @@ TEST(ReadReal, OnlyTheThreeWholeWords) {
   }
 }
 
-TEST(ReadReal, DecimalForm) {
+TEST(read_real, decimal_form) {
   const RealCase cases[] = {
       {"\n3", 3.0f},
       {" \t\n\v\f\r3", 3.0f},
@@ -251,7 +251,7 @@ TEST(ReadReal, DecimalForm) {
   expect_reals(std::begin(cases), std::end(cases));
 }
 
-TEST(ReadReal, SignOfZero) {
+TEST(read_real, sign_of_zero) {
   const RealCase cases[] = {
       // no number at all reads +0.0, whatever sign stands in front
       {"-", 0.0f},
@@ -272,7 +272,7 @@ TEST(ReadReal, SignOfZero) {
   expect_reals(std::begin(cases), std::end(cases));
 }
 
-TEST(ReadReal, OverflowAndUnderflowKeepTheSign) {
+TEST(read_real, overflow_and_underflow_keep_the_sign) {
   const RealCase cases[] = {
       // beyond the range of double
       {"1e400", inf},
@@ -301,7 +301,7 @@ TEST(ReadReal, OverflowAndUnderflowKeepTheSign) {
 // (1 + 2^-23, 1 + 2^-22). Each text lies a hair off the midpoint; to the
 // nearest double it is the midpoint, which then goes to the even float. A
 // direct reading to single precision would round the other way.
-TEST(ReadReal, RoundsToDoubleFirstThenToFloat) {
+TEST(read_real, rounds_to_double_first_then_to_float) {
   const RealCase cases[] = {
       {"1.000000059604644775390625", 1.0f},                          // exact midpoint, even below
       {"1.000000059604644775390625000001", 1.0f},                    // above, still 1
@@ -313,7 +313,7 @@ TEST(ReadReal, RoundsToDoubleFirstThenToFloat) {
   expect_reals(std::begin(cases), std::end(cases));
 }
 
-TEST(ReadReal, MegabyteOfDigits) {
+TEST(read_real, megabyte_of_digits) {
   const std::size_t n = std::size_t{1} << 20;
   const RealCase cases[] = {
       {"1" + std::string(n, '0'), inf},
@@ -336,7 +336,7 @@ TEST(ReadReal, MegabyteOfDigits) {
 
 // ------------------------------------------------------- channel rounding
 
-TEST(RoundTextChannel, TiesToEven) {
+TEST(round_text_channel, ties_to_even) {
   const struct {
     float value;
     std::int32_t channel;
@@ -378,7 +378,7 @@ TEST(RoundTextChannel, TiesToEven) {
   }
 }
 
-TEST(RoundTextChannel, ComposedWithRealReading) {
+TEST(round_text_channel, composed_with_real_reading) {
   const struct {
     const char* text;
     std::int32_t channel;
@@ -406,7 +406,7 @@ TEST(RoundTextChannel, ComposedWithRealReading) {
 
 // ------------------------------------------------------------ real writing
 
-TEST(WriteReal, DocumentedTable) {
+TEST(write_real, known_answers) {
   const struct {
     float value;
     const char* text;
@@ -446,7 +446,7 @@ TEST(WriteReal, DocumentedTable) {
 // Values below 2^63 are written from their bits, larger ones by the general
 // writer: both sides of that line, and the carry of a rounding into the
 // integer part.
-TEST(WriteReal, EitherSideOfTheExactWriter) {
+TEST(write_real, either_side_of_the_exact_writer) {
   const struct {
     float value;
     const char* text;
@@ -469,9 +469,9 @@ TEST(WriteReal, EitherSideOfTheExactWriter) {
   }
 }
 
-// The longest texts fill exactly the documented room and write nothing past
-// its terminating NUL.
-TEST(WriteReal, LongestTextFitsTheBound) {
+// The longest texts fill exactly the room the header states and write
+// nothing past their terminating NUL.
+TEST(write_real, longest_text_fits_the_bound) {
   for (float value : {-flt_max, flt_max, -0x1.fffffep126f}) {
     char out[tn::real_text_max + 8];
     std::memset(out, '#', sizeof out);
@@ -489,7 +489,7 @@ TEST(WriteReal, LongestTextFitsTheBound) {
 
 // --------------------------------------------------------- integer writing
 
-TEST(WriteInteger, WholeRange) {
+TEST(write_integer, whole_range) {
   const struct {
     std::int64_t value;
     const char* text;
@@ -508,7 +508,7 @@ TEST(WriteInteger, WholeRange) {
   }
 }
 
-TEST(WriteInteger, LongestTextFitsTheBound) {
+TEST(write_integer, longest_text_fits_the_bound) {
   char out[tn::integer_text_max + 8];
   std::memset(out, '#', sizeof out);
   EXPECT_EQ(tn::write_integer(int64_min, out), tn::integer_text_max);
@@ -520,7 +520,7 @@ TEST(WriteInteger, LongestTextFitsTheBound) {
 
 // Written reals read back to the same float whenever ten decimals carry all
 // of it, and integers always do.
-TEST(TextRoundTrip, WrittenTextsReadBack) {
+TEST(text_round_trip, written_texts_read_back) {
   for (float value :
        {1.0f, -777.0f, 123456792.0f, 0.5f, -0.25f, 0x1p-10f, 3.75f, flt_max, -flt_max, inf, -inf}) {
     EXPECT_EQ(bits(tn::read_real(written_real(value).c_str())), bits(value)) << value;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfenv>
 #include <climits>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 namespace systemepc::pcsystem {
 namespace {
@@ -55,6 +60,39 @@ TEST(wall_clock, seconds_field) {
   const row rows[] = {{0, 0},         {59, 59}, {60, 0},       {1719837296, 56},
                       {INT32_MAX, 7}, {-1, 0},  {INT32_MIN, 0}};
   for (const row& r : rows) EXPECT_EQ(seconds_field(r.count), r.field) << r.count;
+}
+
+}  // namespace
+}  // namespace systemepc::pcsystem
+
+namespace systemepc::pcsystem {
+namespace {
+
+// The years of a count are count / 31557600.0 rounded to nearest, whatever
+// the rounding mode: checked against the hardware's quotient to nearest.
+TEST(wall_clock, years_are_the_nearest_quotient_in_every_rounding_mode) {
+  std::vector<std::int32_t> counts = {0, 1, -1, 59, 31557600, -31557600, 946684800, 1719835200,
+                                      INT32_MAX, INT32_MIN, INT32_MIN + 1, 15778800, 47336400};
+  std::mt19937 random(0x7965'6172);
+  for (int i = 0; i < 200'000; ++i) counts.push_back(static_cast<std::int32_t>(random()));
+  std::vector<double> nearest;
+  for (const std::int32_t count : counts) {
+    const double quotient = count / 31557600.0;
+    nearest.push_back(quotient);
+  }
+  for (const int mode : {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(std::fesetround(mode), 0);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      if (std::bit_cast<std::uint64_t>(wall_clock_years(counts[i])) !=
+              std::bit_cast<std::uint64_t>(nearest[i]) &&
+          wrong++ < 10) {
+        ADD_FAILURE() << "count " << counts[i];
+      }
+    }
+    std::fesetround(FE_TONEAREST);
+  }
 }
 
 }  // namespace
