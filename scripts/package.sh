@@ -98,8 +98,11 @@ else
   }
 
   # The lowest version of a package that defines a symbol version node: the
-  # node itself for glibc, else the package's symbols file (the target's if
-  # it is installed, else the build machine's: the nodes are the same).
+  # node itself for glibc, else the package's symbols file: the target's if
+  # it is installed, else its cross-compiling copy's, else the build
+  # machine's (a node has the same version on every architecture that has
+  # it). Nothing for a node none of them knows: one of the target's own
+  # (CXXABI_ARM_1.3.3), as old as its port.
   version_of() {
     local package=$1 node=$2 file found
     if [ "$package" = libc6 ]; then
@@ -107,6 +110,7 @@ else
       return
     fi
     for file in "/var/lib/dpkg/info/$package:$arch.symbols" \
+      "/var/lib/dpkg/info/$package-$arch-cross.symbols" \
       "/var/lib/dpkg/info/$package:$(dpkg --print-architecture).symbols" \
       "/var/lib/dpkg/info/$package.symbols"; do
       [ -f "$file" ] || continue
@@ -116,14 +120,13 @@ else
         return
       fi
     done
-    die "no version of $package known for $node (no symbols file)"
   }
 
   # Depends for the ELF files of a staged package: for each library they
   # need, its package and the lowest version with every node they use.
   depends_of() {
     local stage=$1 file soname package node lowest
-    declare -A wanted=()
+    declare -A wanted=() unknown=()
     while IFS= read -r -d '' file; do
       head -c 4 "$file" | grep -q "ELF" || continue
       for soname in $(readelf -d -W "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
@@ -134,7 +137,9 @@ else
         package=$(package_of "$soname") || continue
         [ "$node" = GLIBC_PRIVATE ] && die "${file#"$stage"/} uses GLIBC_PRIVATE"
         lowest=$(version_of "$package" "$node")
-        if [ -z "${wanted[$package]:-}" ] || dpkg --compare-versions "$lowest" gt "${wanted[$package]}"; then
+        if [ -z "$lowest" ]; then
+          unknown[$package]+=" $node"
+        elif [ -z "${wanted[$package]:-}" ] || dpkg --compare-versions "$lowest" gt "${wanted[$package]}"; then
           wanted[$package]=$lowest
         fi
       done < <(readelf -V -W "$file" |
@@ -143,6 +148,10 @@ else
     done < <(find "$stage" -type f -print0)
     local list=()
     for package in $(printf '%s\n' "${!wanted[@]}" | LC_ALL=C sort); do
+      # The known nodes must decide: they are the newer ones.
+      if [ -n "${unknown[$package]:-}" ] && [ -z "${wanted[$package]}" ]; then
+        die "no version of $package known for${unknown[$package]} (no symbols file)"
+      fi
       if [ -n "${wanted[$package]}" ]; then
         list+=("$package (>= ${wanted[$package]})")
       else

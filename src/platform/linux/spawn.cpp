@@ -190,10 +190,11 @@ void close_all_from(int first, int keep) noexcept {
   _exit(127);
 }
 
-// A close-on-exec descriptor above stderr in place of this one.
+// A close-on-exec descriptor above stderr in place of this one. The system
+// call itself: glibc's fcntl is fcntl@GLIBC_2.28 on 32-bit targets.
 int above_stderr(int descriptor) noexcept {
   if (descriptor > 2) return descriptor;
-  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  const int moved = static_cast<int>(syscall(SYS_fcntl, descriptor, F_DUPFD_CLOEXEC, 3));
   close(descriptor);
   return moved;
 }
