@@ -249,9 +249,10 @@ endfunction()
 
 # systemepc_import_libraries(<target> <name> <folder>) (release)
 # The import libraries for hosts that link <name>.dll at build time, made
-# from a .def: GNU's <name>.dll.a with dlltool and Microsoft's format
-# <name>.lib (as lib.exe writes it) with llvm-dlltool, or with dlltool where
-# there is none. On 32-bit x86 the .def gives each stdcall entry point its
+# from a .def: GNU's <name>.dll.a with dlltool, and Microsoft's format
+# <name>.lib (short import members, as lib.exe writes them) with
+# llvm-dlltool: Microsoft's linkers refuse dlltool's stubs on 32-bit x86
+# (/SAFESEH). On 32-bit x86 the .def gives each stdcall entry point its
 # decoration (ea@4) and -k strips it from the name imported, so that a host's
 # reference to _ea@4 binds to the DLL's ea.
 function(systemepc_import_libraries target name folder)
@@ -290,16 +291,14 @@ function(systemepc_import_libraries target name folder)
                                             llvm-dlltool-14)
   set(gnu ${folder}/import/${name}.dll.a)
   set(microsoft ${folder}/import/${name}.lib)
-  set(gnu_command ${CMAKE_DLLTOOL} -k -d ${def} -D ${name}.dll -l)
-  if(SYSTEMEPC_LLVM_DLLTOOL)
-    set(microsoft_command ${SYSTEMEPC_LLVM_DLLTOOL} -m ${machine} -k -d ${def} -D ${name}.dll -l)
-  else()
-    message(STATUS "llvm-dlltool not found: ${name}.lib is made by dlltool")
-    set(microsoft_command ${gnu_command})
+  if(NOT CMAKE_DLLTOOL OR NOT SYSTEMEPC_LLVM_DLLTOOL)
+    message(FATAL_ERROR "systemepc: dlltool (${CMAKE_DLLTOOL}) or llvm-dlltool not found, for the"
+                        " import libraries (Debian: apt-get install binutils-mingw-w64 llvm)")
   endif()
   add_custom_command(OUTPUT ${gnu} ${microsoft}
-                     COMMAND ${gnu_command} ${gnu}
-                     COMMAND ${microsoft_command} ${microsoft}
+                     COMMAND ${CMAKE_DLLTOOL} -k -d ${def} -D ${name}.dll -l ${gnu}
+                     COMMAND ${SYSTEMEPC_LLVM_DLLTOOL} -m ${machine} -k -d ${def} -D ${name}.dll
+                             -l ${microsoft}
                      DEPENDS ${def} WORKING_DIRECTORY ${folder}/import VERBATIM)
   add_custom_target(${target}_import_libraries ALL DEPENDS ${gnu} ${microsoft})
   set_target_properties(${target} PROPERTIES SYSTEMEPC_IMPORT_LIBRARIES "${gnu};${microsoft}")
