@@ -74,6 +74,5 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package_files/package.env CONTENT
 "# Read by scripts/package.sh.
 version=${PROJECT_VERSION}
 system=${SYSTEMEPC_OS}
-bindir=${CMAKE_INSTALL_BINDIR}
 libdir=${CMAKE_INSTALL_LIBDIR}
 ")

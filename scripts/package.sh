@@ -30,10 +30,12 @@ out=$3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 [ -f "$build/package_files/package.env" ] || die "$build is not a configured build of systemepc"
-version="" system="" bindir="" libdir=""
+version="" system="" libdir=""
 # shellcheck source=/dev/null
 . "$build/package_files/package.env"
-[ -n "$version" ] && [ -n "$system" ] || die "$build/package_files/package.env is incomplete"
+if [ -z "$version" ] || [ -z "$system" ]; then
+  die "$build/package_files/package.env is incomplete"
+fi
 
 needed=(cmake)
 if [ "$system" = linux ]; then
@@ -159,7 +161,8 @@ else
       fi
     done
     local IFS=,
-    echo "${list[*]}" | sed 's/,/, /g'
+    local joined="${list[*]}"
+    echo "${joined//,/, }"
   }
 
   # deb PACKAGE SECTION MULTI_ARCH DEPENDS_ALSO RECOMMENDS SUMMARY DESCRIPTION COMPONENT...

@@ -67,8 +67,9 @@ $(echo "$docs" | sed 's|^|usr/|')"
     same "$deb Version" "$(field Version)" "$version"
     same "$deb Architecture" "$(field Architecture)" "$arch"
     same "$deb Multi-Arch" "$(field Multi-Arch)" "${multi_arch[$package]}"
-    [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] ||
+    if [ -z "$(field Maintainer)" ] || [ -z "$(field Description)" ]; then
       fail "$deb lacks a Maintainer or a Description"
+    fi
     listing=$(dpkg-deb -c "$deb")
     same "$deb files" "$(echo "$listing" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' |
       LC_ALL=C sort)" "$(echo "${wanted[$package]}" | LC_ALL=C sort)"

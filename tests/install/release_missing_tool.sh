@@ -30,8 +30,8 @@ problems=()
 grep -qF -- "$tool" "$work/stderr" || problems+=("standard error does not name $tool")
 [ "$(ls -A "$work/out")" = SHA256SUMS ] && [ "$(cat "$work/out/SHA256SUMS")" = "an earlier release" ] ||
   problems+=("the output folder changed")
-[ -z "$(ls -A "$work" | grep -v -x -e bin -e out -e stdout -e stderr)" ] ||
-  problems+=("something was made beside it: $(ls -A "$work" | tr '\n' ' ')")
+made=$(find "$work" -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -v -x -e bin -e out -e stdout -e stderr)
+[ -z "$made" ] || problems+=("something was made beside it: $made")
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'release_missing_tool: %s\n' "${problems[@]}" >&2
   echo "--- stdout ---" >&2
