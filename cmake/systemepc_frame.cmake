@@ -22,6 +22,11 @@ else()
   message(FATAL_ERROR "systemepc: no platform code for ${CMAKE_SYSTEM_NAME} (Linux and Windows only)")
 endif()
 
+# The version information of Windows files is a resource.
+if(WIN32)
+  enable_language(RC)
+endif()
+
 if(NOT TARGET systemepc_warnings)
   add_library(systemepc_warnings INTERFACE)
   target_compile_options(systemepc_warnings INTERFACE -Wall -Wextra -Werror)
@@ -213,13 +218,108 @@ else()
                              "SYSTEMEPC_API=__attribute__((visibility(\"default\")))")
 endif()
 
-# systemepc_add_driver(<target> NAME <name> SOURCES <files> LINKS <targets>)
+# systemepc_version_resource(<target> DESCRIPTION <text>)
+# On Windows, the version information of the target's file, as a file's
+# properties show it: this project's version and name, the description, the
+# file's name. ASCII texts only.
+function(systemepc_version_resource target)
+  cmake_parse_arguments(arg "" "DESCRIPTION" "" ${ARGN})
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  set(file_type VFT_APP)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(file_type VFT_DLL)
+  endif()
+  set(numbers)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    if(PROJECT_VERSION_${part} STREQUAL "")
+      list(APPEND numbers 0)
+    else()
+      list(APPEND numbers ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  list(JOIN numbers "," version_commas)
+  set(version ${PROJECT_VERSION})
+  set(product ${PROJECT_NAME})
+  set(description "${arg_DESCRIPTION}")
+  set(internal_name "$<TARGET_FILE_BASE_NAME:${target}>")
+  set(file_name "$<TARGET_FILE_NAME:${target}>")
+  file(READ ${SYSTEMEPC_FRAME_ROOT}/src/boundary/windows/version.rc.in template)
+  string(CONFIGURE "${template}" text @ONLY)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version/version.rc)
+  file(GENERATE OUTPUT ${rc} CONTENT "${text}")
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# systemepc_import_libraries(<target> <name> <folder>)
+# The import libraries for hosts that link <name>.dll at build time, made
+# from a .def: GNU's <name>.dll.a with dlltool, and Microsoft's format
+# <name>.lib (short import members, as lib.exe writes them) with
+# llvm-dlltool: Microsoft's linkers refuse dlltool's stubs on 32-bit x86
+# (/SAFESEH). On 32-bit x86 the .def gives each stdcall entry point its
+# decoration (ea@4) and -k strips it from the name imported, so that a host's
+# reference to _ea@4 binds to the DLL's ea.
+function(systemepc_import_libraries target name folder)
+  set(def_file "LIBRARY ${name}.dll\nEXPORTS\n")
+  set(ordinal 1)
+  foreach(row IN LISTS SYSTEMEPC_ENTRY_POINTS)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 entry)
+    list(GET fields 1 family)
+    list(GET fields 4 signature)
+    if(SYSTEMEPC_X86_WINDOWS AND NOT family STREQUAL "c")
+      string(REPLACE "_" ";" types "${signature}")
+      list(POP_FRONT types)
+      set(bytes 0)
+      foreach(type IN LISTS types)
+        if(type STREQUAL "double")
+          math(EXPR bytes "${bytes} + 8")
+        elseif(NOT type STREQUAL "void")
+          math(EXPR bytes "${bytes} + 4")
+        endif()
+      endforeach()
+      string(APPEND entry "@${bytes}")
+    endif()
+    string(APPEND def_file "  ${entry} @${ordinal}\n")
+    math(EXPR ordinal "${ordinal} + 1")
+  endforeach()
+  set(def ${folder}/import/${name}.def)
+  file(CONFIGURE OUTPUT ${def} CONTENT "${def_file}")
+
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(machine i386)
+  else()
+    set(machine i386:x86-64)
+  endif()
+  find_program(SYSTEMEPC_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15
+                                            llvm-dlltool-14)
+  set(gnu ${folder}/import/${name}.dll.a)
+  set(microsoft ${folder}/import/${name}.lib)
+  if(NOT CMAKE_DLLTOOL OR NOT SYSTEMEPC_LLVM_DLLTOOL)
+    message(FATAL_ERROR "systemepc: dlltool (${CMAKE_DLLTOOL}) or llvm-dlltool not found, for the"
+                        " import libraries (Debian: apt-get install binutils-mingw-w64 llvm)")
+  endif()
+  add_custom_command(OUTPUT ${gnu} ${microsoft}
+                     COMMAND ${CMAKE_DLLTOOL} -k -d ${def} -D ${name}.dll -l ${gnu}
+                     COMMAND ${SYSTEMEPC_LLVM_DLLTOOL} -m ${machine} -k -d ${def} -D ${name}.dll
+                             -l ${microsoft}
+                     DEPENDS ${def} WORKING_DIRECTORY ${folder}/import VERBATIM)
+  add_custom_target(${target}_import_libraries ALL DEPENDS ${gnu} ${microsoft})
+  set_target_properties(${target} PROPERTIES SYSTEMEPC_IMPORT_LIBRARIES "${gnu};${microsoft}")
+endfunction()
+
+# systemepc_add_driver(<target> NAME <name> SOURCES <files> LINKS <targets>
+#                      [DESCRIPTION <text>])
 # A driver library: lib<name>.so or <name>.dll, exporting exactly the listed
 # entry points and nothing else, needing nothing at run time but the C
 # library (and on Windows the system DLLs). SOURCES define the core
-# operations of boundary/core.h; LINKS are the layers they use.
+# operations of boundary/core.h; LINKS are the layers they use; DESCRIPTION
+# is the Windows file description. On Windows the target's property
+# SYSTEMEPC_IMPORT_LIBRARIES names its import libraries (.dll.a, .lib).
 function(systemepc_add_driver target)
-  cmake_parse_arguments(arg "" "NAME" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(arg "" "NAME;DESCRIPTION" "SOURCES;LINKS" ${ARGN})
   add_library(${target} SHARED ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE systemepc_boundary ${arg_LINKS} systemepc_library_code)
   # The C compiler links: no C++ runtime comes in, and one that something
@@ -254,6 +354,8 @@ function(systemepc_add_driver target)
     set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
     target_link_options(${target} PRIVATE -static -static-libgcc
                         -Wl,--enable-stdcall-fixup -Wl,--exclude-all-symbols)
+    systemepc_version_resource(${target} DESCRIPTION "${arg_DESCRIPTION}")
+    systemepc_import_libraries(${target} ${arg_NAME} ${generated})
   else()
     target_link_options(${target} PRIVATE -static-libgcc
       -Wl,--version-script=${generated}/${arg_NAME}.map -Wl,--no-undefined-version)

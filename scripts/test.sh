@@ -13,7 +13,9 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmar
           # Windows, under Wine, and the X display the notices show on
           mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool
           # the example hosts and what packaging tests need
-          fpc python3 python3-cffi luajit dpkg-dev file zip unzip pkg-config)
+          fpc python3 python3-cffi luajit dpkg-dev file zip unzip pkgconf
+          # the Windows import library for Microsoft linkers, and a linker to test it
+          llvm lld)
 
 install_missing() {
   local missing=()

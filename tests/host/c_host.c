@@ -10,7 +10,10 @@
 #include <windows.h>
 static void* open_library(const char* path) { return (void*)LoadLibraryA(path); }
 static void* find(void* library, const char* name) {
-  return (void*)GetProcAddress((HMODULE)library, name);
+  FARPROC address = GetProcAddress((HMODULE)library, name);
+  void* as_data;
+  memcpy(&as_data, &address, sizeof as_data);
+  return as_data;
 }
 #else
 #include <dlfcn.h>
@@ -44,12 +47,12 @@ int main(int argc, char** argv) {
   }
   /* A function pointer from a data pointer: what every host of a loaded
    * library does, through memcpy to keep to the letter of C99. */
-#define FIND(variable, name)                          \
-  do {                                                \
-    void* address = find(library, name);              \
+#define FIND(variable, name)                           \
+  do {                                                 \
+    void* address = find(library, name);               \
     expect(address != NULL, name " does not resolve"); \
-    if (address == NULL) return 1;                    \
-    memcpy(&variable, &address, sizeof address);      \
+    if (address == NULL) return 1;                     \
+    memcpy(&variable, &address, sizeof address);       \
   } while (0)
   FIND(ea_, "ea");
   FIND(cea_, "cea");
@@ -62,8 +65,9 @@ int main(int argc, char** argv) {
   expect(stdsad_(1, 0.25) == 0.25 && crsad_(0) == 0.25, "stdsad then crsad");
   expect(strcmp(titre_(), "Syst\xE8me PC") == 0, "titre");
   expect(strcmp(csbstr_("7", "-3"), "-3") == 0, "csbstr");
-  expect(strcmp(stdnebstr_("$1"), "entr\xE9"
-                                   "e bin. 1") == 0,
+  expect(strcmp(stdnebstr_("$1"),
+                "entr\xE9"
+                "e bin. 1") == 0,
          "stdnebstr");
   return failures == 0 ? 0 : 1;
 }

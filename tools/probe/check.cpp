@@ -9,11 +9,11 @@
 //                reaches the empty text within 64 channels;
 //   twins        each c and std name gives what its unprefixed twin gives
 //                (c against std where the unprefixed one is missing), on
-//                channels whose value does not move: ctitre and cdetail are
-//                the two documented exceptions;
+//                channels whose value does not move: ctitre and cdetail
+//                answer texts of their own;
 //   double_forms each double form equals its core operation on the channel
-//                (and for sbdouble the value) rounded halves away from zero
-//                after narrowing to single precision;
+//                (and for the binary-output set the value) rounded halves
+//                away from zero after narrowing to single precision;
 //   text_forms   each text form equals its core operation on the channel the
 //                text reads, with reals narrowed to single precision and
 //                written with ten decimals, integers in decimal, names as is;

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Checks the packages scripts/package.sh made of this build, as a user
+# receives them: names, SHA256SUMS, the .deb fields and contents, the
+# archive's listing; then the probe unpacked from them checks the library
+# unpacked beside it (under EMULATOR when cross building).
+#
+# Usage: check_packages.sh OUT BASE VERSION SYSTEM DEB_ARCH -- EMULATOR...
+#   BASE      the archive's name without extension: systemepc-1.0.0-linux-x86_64
+#   SYSTEM    linux or windows; DEB_ARCH: the Debian architecture (linux only)
+set -uo pipefail
+out=$1
+base=$2
+version=$3
+system=$4
+arch=$5
+shift 6
+examples_dir=$(cd "$(dirname "$0")/../../examples" && pwd)
+
+problems=0
+fail() {
+  echo "check_packages: $*" >&2
+  problems=$((problems + 1))
+}
+# same WHAT GOT WANTED: a multi-line comparison that shows both sides.
+same() {
+  [ "$2" = "$3" ] && return
+  fail "$1 differs:"
+  diff -u --label wanted --label got <(echo "$3") <(echo "$2") | sed 's/^/  /' >&2
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$out" || exit 1
+
+# The README and every example host of the sources.
+docs="share/doc/systemepc/README.md
+$(find "$examples_dir" -mindepth 2 -maxdepth 2 -name 'host.*' -printf 'share/doc/systemepc/examples/%P\n')"
+
+if [ "$system" = linux ]; then
+  triplet=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+  packages=(libsystemepc1 libsystemepc-dev systemepc-tools)
+  files=("${packages[@]/%/_${version}_$arch.deb}" "$base.tar.gz")
+else
+  files=("$base.zip")
+fi
+
+# Every package is in SHA256SUMS, and nothing else, and each sum is right.
+same "SHA256SUMS names" "$(awk '{print $2}' SHA256SUMS | LC_ALL=C sort)" \
+  "$(printf '%s\n' "${files[@]}" | LC_ALL=C sort)"
+sha256sum --check --strict --quiet SHA256SUMS >&2 || fail "SHA256SUMS does not match"
+
+if [ "$system" = linux ]; then
+  declare -A wanted multi_arch
+  wanted[libsystemepc1]="usr/lib/$triplet/libsystemepc.so
+usr/share/systemepc/systemepc.cdef"
+  wanted[libsystemepc-dev]="usr/include/systemepc.h
+usr/lib/$triplet/cmake/systemepc/systemepcConfig.cmake
+usr/lib/$triplet/cmake/systemepc/systemepcConfigVersion.cmake
+usr/lib/$triplet/pkgconfig/systemepc.pc
+$(echo "$docs" | sed 's|^|usr/|')"
+  wanted[systemepc-tools]="usr/bin/systemepc-probe"
+  multi_arch=([libsystemepc1]=same [libsystemepc-dev]=same [systemepc-tools]=foreign)
+  for package in "${packages[@]}"; do
+    deb=${package}_${version}_$arch.deb
+    field() { dpkg-deb -f "$deb" "$1"; }
+    same "$deb Package" "$(field Package)" "$package"
+    same "$deb Version" "$(field Version)" "$version"
+    same "$deb Architecture" "$(field Architecture)" "$arch"
+    same "$deb Multi-Arch" "$(field Multi-Arch)" "${multi_arch[$package]}"
+    if [ -z "$(field Maintainer)" ] || [ -z "$(field Description)" ]; then
+      fail "$deb lacks a Maintainer or a Description"
+    fi
+    listing=$(dpkg-deb -c "$deb")
+    same "$deb files" "$(echo "$listing" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' |
+      LC_ALL=C sort)" "$(echo "${wanted[$package]}" | LC_ALL=C sort)"
+    [ -z "$(echo "$listing" | awk '$2 != "root/root"')" ] || fail "$deb has files not owned by root"
+    dpkg-deb -x "$deb" "$work/root" || fail "$deb does not unpack"
+  done
+
+  deb=libsystemepc1_${version}_$arch.deb
+  depends=$(dpkg-deb -f "$deb" Depends)
+  floor=$(echo "$depends" | sed -n 's/^libc6 (>= \([0-9.]*\))$/\1/p')
+  if [ -z "$floor" ] || dpkg --compare-versions "$floor" gt 2.17; then
+    fail "$deb asks for more than libc6 (>= 2.17): $depends"
+  fi
+  grep -q -- "^-rw-r--r-- .* ./usr/lib/$triplet/libsystemepc.so$" <<<"$(dpkg-deb -c "$deb")" ||
+    fail "$deb: the library is not mode 0644"
+  # Hosts dlopen the library by name: the loader's cache must learn of it.
+  same "$deb triggers" "$(dpkg-deb -I "$deb" triggers 2>&1)" "activate-noawait ldconfig"
+  same "libsystemepc-dev Depends" \
+    "$(dpkg-deb -f "libsystemepc-dev_${version}_$arch.deb" Depends)" "libsystemepc1 (= $version)"
+  deb=systemepc-tools_${version}_$arch.deb
+  depends=$(dpkg-deb -f "$deb" Depends)
+  [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) && "$depends" =~ (^|, )libstdc\+\+6\ \(\>= ]] ||
+    fail "$deb Depends lacks the C or C++ runtime: $depends"
+  same "$deb Recommends" "$(dpkg-deb -f "$deb" Recommends)" libsystemepc1
+  grep -q -- "^-rwxr-xr-x .* ./usr/bin/systemepc-probe$" <<<"$(dpkg-deb -c "$deb")" ||
+    fail "$deb: the probe is not mode 0755"
+
+  # The archive holds the same tree under its own top folder.
+  same "$base.tar.gz files" "$(tar -tzf "$base.tar.gz" | grep -v '/$' | LC_ALL=C sort)" \
+    "$(printf '%s\n' "${wanted[@]}" | sed "s|^usr/|$base/|" | LC_ALL=C sort)"
+
+  probe=$work/root/usr/bin/systemepc-probe
+  library=$work/root/usr/lib/$triplet/libsystemepc.so
+else
+  same "$base.zip files" "$(unzip -Z1 "$base.zip" | grep -v '/$' | LC_ALL=C sort)" \
+    "$(printf '%s\n' bin/systemepc.dll bin/systemepc-probe.exe include/systemepc.h \
+      lib/systemepc.dll.a lib/systemepc.lib lib/pkgconfig/systemepc.pc \
+      lib/cmake/systemepc/systemepcConfig.cmake lib/cmake/systemepc/systemepcConfigVersion.cmake \
+      share/systemepc/systemepc.cdef "$docs" | sed "s|^|$base/|" | LC_ALL=C sort)"
+  unzip -q "$base.zip" -d "$work/root" || fail "$base.zip does not unpack"
+  # The probe's default: the DLL beside it.
+  probe=$work/root/$base/bin/systemepc-probe.exe
+  library=""
+fi
+
+# The unpacked, stripped probe passes its conformance check on the library.
+report=$("$@" "$probe" ${library:+"$library"} --check 2>&1)
+grep -Eq '^[0-9]+ passed, 0 failed$' <<<"$(echo "$report" | tail -n 1)" ||
+  fail "the unpacked probe's check failed:
+$report"
+
+[ "$problems" -eq 0 ]

@@ -1,0 +1,48 @@
+# Installs the build into a fresh PREFIX, as a user does, and checks the
+# tree: each file a user needs is there, and nothing else is (no test
+# program, fake driver, benchmark or test-only example file).
+#   BUILD, PREFIX, SYSTEM (linux or windows), LIBDIR, DOCDIR
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
+endif()
+
+set(wanted include/systemepc.h share/systemepc/systemepc.cdef ${DOCDIR}/README.md
+    ${LIBDIR}/pkgconfig/systemepc.pc ${LIBDIR}/cmake/systemepc/systemepcConfig.cmake
+    ${LIBDIR}/cmake/systemepc/systemepcConfigVersion.cmake)
+if(SYSTEM STREQUAL "windows")
+  list(APPEND wanted bin/systemepc.dll bin/systemepc-probe.exe ${LIBDIR}/systemepc.dll.a
+                     ${LIBDIR}/systemepc.lib)
+else()
+  list(APPEND wanted bin/systemepc-probe ${LIBDIR}/libsystemepc.so)
+endif()
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
+set(problems)
+foreach(file IN LISTS wanted)
+  if(NOT file IN_LIST installed)
+    list(APPEND problems "missing: ${file}")
+  endif()
+endforeach()
+set(hosts 0)
+foreach(file IN LISTS installed)
+  if(file IN_LIST wanted)
+    continue()
+  endif()
+  # The example hosts: programs, not the tests' scaffolding.
+  if(file MATCHES "^${DOCDIR}/examples/[a-z_]+/host\\.[a-z]+$")
+    math(EXPR hosts "${hosts} + 1")
+  else()
+    list(APPEND problems "not for users: ${file}")
+  endif()
+endforeach()
+if(hosts EQUAL 0)
+  list(APPEND problems "no example host under ${DOCDIR}/examples")
+endif()
+if(problems)
+  list(JOIN problems "\n  " problems)
+  message(FATAL_ERROR "installed tree ${PREFIX}:\n  ${problems}")
+endif()
