@@ -106,9 +106,11 @@ void register_entry_point(const bound_entry_point& e) {
       using S = decltype(shape);
       [&]<std::size_t... i>(std::index_sequence<i...>) {
         // One C convention here: every family's pointer has the same type.
-        register_call(name, reinterpret_cast<typename S::c_pointer>(e.address),
-                      argument_at<std::tuple_element_t<i, typename S::arguments>>(m.arguments, i)...);
-      }(std::make_index_sequence<S::arity>{});
+        register_call(
+            name, reinterpret_cast<typename S::c_pointer>(e.address),
+            argument_at<std::tuple_element_t<i, typename S::arguments>>(m.arguments, i)...);
+      }
+      (std::make_index_sequence<S::arity>{});
     });
   }
 }
@@ -219,8 +221,7 @@ int main(int argc, char** argv) {
   reinterpret_cast<double (*)(int, double)>(driver.find("sad")->address)(1, tenth);
 
   register_baselines(empty_call);
-  for (const bound_entry_point& e : driver.entry_points())
-    register_entry_point(e);
+  for (const bound_entry_point& e : driver.entry_points()) register_entry_point(e);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

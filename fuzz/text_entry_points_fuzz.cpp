@@ -35,9 +35,9 @@ struct text_form {
 std::vector<text_form> forms;
 
 // The longest text the library returns: its own texts or a number's.
-constexpr std::size_t longest_result = std::max({systemepc::pcsystem::longest_text,
-                                                 systemepc::textnum::real_text_max,
-                                                 systemepc::textnum::integer_text_max});
+constexpr std::size_t longest_result =
+    std::max({systemepc::pcsystem::longest_text, systemepc::textnum::real_text_max,
+              systemepc::textnum::integer_text_max});
 
 shape shape_of(std::string_view stem) {
   if (stem == "sb") return shape::integer;

@@ -11,7 +11,8 @@
 #include "pcsystem/pc_system.h"
 #include "platform/platform.h"
 
-static_assert(systemepc::pcsystem::longest_text <= systemepc::boundary::result_buffer::longest_text);
+static_assert(systemepc::pcsystem::longest_text <=
+              systemepc::boundary::result_buffer::longest_text);
 
 namespace systemepc::core {
 
@@ -34,8 +35,8 @@ void load() noexcept {
   constexpr std::size_t table_bytes = sizeof(std::int32_t) * pcsystem::readback_channels;
   readback_table = static_cast<std::int32_t*>(memory::allocate(table_bytes));
   if (readback_table != nullptr) std::memset(readback_table, 0, table_bytes);
-  new (system_storage)
-      pc_system(platform::system_services(), readback_table != nullptr ? readback_table : zero_table);
+  new (system_storage) pc_system(platform::system_services(),
+                                 readback_table != nullptr ? readback_table : zero_table);
 }
 
 void unload() noexcept {
@@ -48,7 +49,9 @@ std::int32_t ea(std::int32_t channel) noexcept { return pc().ea(channel); }
 double ead(std::int32_t channel) noexcept { return pc().ead(channel); }
 std::int32_t eb(std::int32_t channel) noexcept { return pc_system::eb(channel); }
 
-std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept { return pc().sa(channel, value); }
+std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
+  return pc().sa(channel, value);
+}
 double sad(std::int32_t channel, double value) noexcept { return pc().sad(channel, value); }
 std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
   return pc().binary_output_set(channel, value);

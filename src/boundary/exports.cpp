@@ -215,12 +215,12 @@ struct calibration {
 // public header declares each one; a definition whose type differs from its
 // declaration does not compile, and one without a declaration is refused by
 // -Wmissing-declarations.
-#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                     \
+#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                       \
   extern "C" SYSTEMEPC_API SYSTEMEPC_RESULT_##signature_ SYSTEMEPC_CONVENTION_##family_ name_ \
-      SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                          \
+      SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                            \
     return systemepc::boundary::stems::stem_<systemepc::entry_points::family::family_>::form_ \
-        SYSTEMEPC_ARGUMENTS_##signature_;                                                   \
-  }                                                                                         \
+        SYSTEMEPC_ARGUMENTS_##signature_;                                                     \
+  }                                                                                           \
   static_assert(std::is_same_v<decltype(&name_), SYSTEMEPC_POINTER_TYPE(family_, signature_)>);
 #include "entry_points/entry_points.h"
 #undef SYSTEMEPC_ENTRY_POINT

@@ -16,7 +16,8 @@ class result_buffer {
   // The longest text a result can hold; a core operation's longer text is
   // cut there (a driver's own texts are checked against it when it builds).
   static constexpr std::size_t longest_text = capacity - 1;
-  static_assert(textnum::real_text_max <= longest_text && textnum::integer_text_max <= longest_text);
+  static_assert(textnum::real_text_max <= longest_text &&
+                textnum::integer_text_max <= longest_text);
 
   // Copies the text in (cut to longest_text) and returns it as the new
   // result string.

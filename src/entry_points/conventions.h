@@ -11,6 +11,6 @@
 
 // The pointer type of an entry point of this family and signature, as the
 // public header declares it.
-#define SYSTEMEPC_POINTER_TYPE(family, signature)                                \
-  SYSTEMEPC_RESULT_##signature(SYSTEMEPC_CONVENTION_##family*) SYSTEMEPC_PARAMETERS_##signature \
-      SYSTEMEPC_NOEXCEPT
+#define SYSTEMEPC_POINTER_TYPE(family, signature)              \
+  SYSTEMEPC_RESULT_##signature(SYSTEMEPC_CONVENTION_##family*) \
+      SYSTEMEPC_PARAMETERS_##signature SYSTEMEPC_NOEXCEPT

@@ -154,9 +154,7 @@ constexpr const entry_point* find(family f, std::string_view operation) {
   return nullptr;
 }
 
-constexpr std::size_t index_of(const entry_point& e) {
-  return static_cast<std::size_t>(&e - all);
-}
+constexpr std::size_t index_of(const entry_point& e) { return static_cast<std::size_t>(&e - all); }
 
 // The list keeps its own rules: byte order, and every name spelled from its
 // family, stem and form.

@@ -57,7 +57,8 @@ constexpr std::string_view lookup(std::span<const channel_name> table, std::int3
 
 constexpr std::string_view title = "Syst\xE8me PC";
 constexpr std::string_view c_title = "titre dll";
-constexpr std::string_view detail_text = "Pilote (DLL/so) du syst\xE8me PC, Arvenoux, le 22 avril 2010";
+constexpr std::string_view detail_text =
+    "Pilote (DLL/so) du syst\xE8me PC, Arvenoux, le 22 avril 2010";
 constexpr std::string_view c_detail = "d\xE9tail de la dll fictive";
 constexpr std::string_view calibration_title = "Message envoy\xE9 par calibration";
 constexpr std::string_view calibration_text =

@@ -37,7 +37,8 @@ namespace {
 double nearest_quotient(std::int32_t n, std::uint32_t d) noexcept {
   if (n == 0) return 0.0;
   const bool negative = n < 0;
-  const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  const std::uint64_t a =
+      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   std::uint64_t quotient = a / d;
   std::uint64_t remainder = a % d;
   int fraction_bits = 0;

@@ -48,8 +48,8 @@ float narrow(double value) noexcept {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (exponent == 0x7FF) {
     // An infinity, or a NaN keeping its top payload bits, quiet.
-    const std::uint32_t nan = fraction != 0 ? 0x400000 | static_cast<std::uint32_t>(fraction >> 29)
-                                            : 0;
+    const std::uint32_t nan =
+        fraction != 0 ? 0x400000 | static_cast<std::uint32_t>(fraction >> 29) : 0;
     return std::bit_cast<float>(sign | 0x7F800000 | nan);
   }
   if (exponent == 0) return std::bit_cast<float>(sign);  // below 2^-1022: a zero

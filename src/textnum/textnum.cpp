@@ -252,7 +252,8 @@ std::int64_t read_integer(const char* text) noexcept {
 float read_real(const char* text) noexcept {
   if (text == nullptr) return 0.0f;
   if (equals_word(text, "+infinity")) return std::bit_cast<float>(float_infinity_bits);
-  if (equals_word(text, "-infinity")) return std::bit_cast<float>(0x80000000u | float_infinity_bits);
+  if (equals_word(text, "-infinity"))
+    return std::bit_cast<float>(0x80000000u | float_infinity_bits);
   if (equals_word(text, "nan")) return std::bit_cast<float>(float_nan_bits);
   const decimal_span number = scan_decimal(text);
   if (number.begin == number.end) return 0.0f;

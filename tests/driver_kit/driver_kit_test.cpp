@@ -316,7 +316,8 @@ TEST_F(skeleton_on_linux, answers_as_a_driver_without_channels) {
 
 TEST_F(skeleton_on_linux, exports_exactly_the_listed_names) {
   ASSERT_EQ(project->tested("linux").status, 0) << shown(project->tested("linux"));
-  EXPECT_EQ(read_elf((project->bin("linux") / "libkit_skeleton.so").string()).exported, listed_names());
+  EXPECT_EQ(read_elf((project->bin("linux") / "libkit_skeleton.so").string()).exported,
+            listed_names());
 }
 
 class skeleton_on_windows : public skeleton {

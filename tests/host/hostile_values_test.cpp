@@ -41,8 +41,8 @@ std::uint64_t bits_of(double d) {
 // On the bits: a comparison would itself trap on a signalling NaN.
 bool is_signalling_nan(double d) {
   const std::uint64_t b = bits_of(d);
-  return (b & 0x7FF0000000000000ull) == 0x7FF0000000000000ull &&
-         (b & 0x000FFFFFFFFFFFFFull) != 0 && (b & 0x0008000000000000ull) == 0;
+  return (b & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (b & 0x000FFFFFFFFFFFFFull) != 0 &&
+         (b & 0x0008000000000000ull) == 0;
 }
 
 const double quiet_nan = std::numeric_limits<double>::quiet_NaN();
@@ -60,21 +60,47 @@ constexpr bool doubles_return_on_x87 =
 const std::vector<int> hostile_ints = {0, 1, 2, 3, 8, 9, -1, INT32_MIN, INT32_MAX};
 
 const std::vector<double> hostile_doubles = {
-    quiet_nan,       -quiet_nan, signalling_nan, -signalling_nan,
-    HUGE_VAL,        -HUGE_VAL,  1e300,          -1e300,
-    DBL_MAX,         DBL_MIN,    DBL_MIN / 4,    5e-324,
-    -0.0,            0.1,        0.49999999,     1.49999999,
-    2.5,             -0.5,       2147483647.0,   -2147483649.0,
-    1e10,            3.4028235677973366e38,      3.4028236e38,
+    quiet_nan,
+    -quiet_nan,
+    signalling_nan,
+    -signalling_nan,
+    HUGE_VAL,
+    -HUGE_VAL,
+    1e300,
+    -1e300,
+    DBL_MAX,
+    DBL_MIN,
+    DBL_MIN / 4,
+    5e-324,
+    -0.0,
+    0.1,
+    0.49999999,
+    1.49999999,
+    2.5,
+    -0.5,
+    2147483647.0,
+    -2147483649.0,
+    1e10,
+    3.4028235677973366e38,
+    3.4028236e38,
     16777217.0,
 };
 
 const std::vector<const char*> hostile_texts = {
-    nullptr,        "",           "NaN",          "nan",          "+Infinity",    "-INFINITY",
-    "1e39",         "-1e39",      "1e-50",        "3.4028236e38", "3.4028235e38", "1e400",
-    "1e-400",       "0x1p4",      "0.1",          "1.49999999",   "2.5",          "0.5",
-    "4294967297",   "2147483648", "-2147483649",  "$FF",          "-0",           "1e-45",
-    "1e-46",        "0.49999999", "16777217",     "99999999999999999999999999999999e-10",
+    nullptr,        "",
+    "NaN",          "nan",
+    "+Infinity",    "-INFINITY",
+    "1e39",         "-1e39",
+    "1e-50",        "3.4028236e38",
+    "3.4028235e38", "1e400",
+    "1e-400",       "0x1p4",
+    "0.1",          "1.49999999",
+    "2.5",          "0.5",
+    "4294967297",   "2147483648",
+    "-2147483649",  "$FF",
+    "-0",           "1e-45",
+    "1e-46",        "0.49999999",
+    "16777217",     "99999999999999999999999999999999e-10",
 };
 
 // The arguments that vary one position while the other holds a plain value:
@@ -130,9 +156,9 @@ std::string describe(const entry_point& e, const arguments& a) {
         break;
       case entry_points::kind::real:
         // The bits: formatting the value could itself trap.
-        std::snprintf(buffer, sizeof buffer, "double 0x%016llx",
-                      static_cast<unsigned long long>(bits_of(i == 0 ? a.first_double
-                                                                     : a.second_double)));
+        std::snprintf(
+            buffer, sizeof buffer, "double 0x%016llx",
+            static_cast<unsigned long long>(bits_of(i == 0 ? a.first_double : a.second_double)));
         s += buffer;
         break;
       case entry_points::kind::text: {
@@ -180,7 +206,8 @@ std::vector<planned_call> plan(bool steady_only) {
       switch (e.form) {
         case form::integer:
         case form::real:
-          for (const int c : {3, 4, -1, INT32_MIN}) steady.push_back({c, 1, 0, 0, nullptr, nullptr});
+          for (const int c : {3, 4, -1, INT32_MIN})
+            steady.push_back({c, 1, 0, 0, nullptr, nullptr});
           break;
         case form::double_:
           for (const double c : {3.0, 3.4, quiet_nan, 1e300, -HUGE_VAL, -0.5, 3.4028236e38})

@@ -15,11 +15,10 @@ namespace {
 
 // The C library's files, as the manylinux policies allow them.
 bool from_the_c_library(const std::string& needed) {
-  static const std::set<std::string> allowed = {"libc.so.6",       "libm.so.6",
-                                                "libdl.so.2",      "libpthread.so.0",
-                                                "librt.so.1",      "ld-linux.so.2",
-                                                "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1",
-                                                "ld-linux-armhf.so.3"};
+  static const std::set<std::string> allowed = {
+      "libc.so.6",          "libm.so.6",     "libdl.so.2",           "libpthread.so.0",
+      "librt.so.1",         "ld-linux.so.2", "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1",
+      "ld-linux-armhf.so.3"};
   return allowed.count(needed) != 0;
 }
 

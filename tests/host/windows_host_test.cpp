@@ -219,8 +219,9 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
     const bool is_calibration = e.stem == "calibration";
     std::unique_ptr<notice_closer> closer;
     if (is_calibration) closer = std::make_unique<notice_closer>();
-    const int delta = stack_delta(function, words.data(), bytes,
-                                  entry_points::result_kind(e.signature) == entry_points::kind::real);
+    const int delta =
+        stack_delta(function, words.data(), bytes,
+                    entry_points::result_kind(e.signature) == entry_points::kind::real);
     // stdcall: the callee removes its arguments; cdecl: the caller does.
     EXPECT_EQ(delta, e.family == entry_points::family::c ? -bytes : 0);
   }

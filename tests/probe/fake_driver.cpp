@@ -21,10 +21,11 @@ F real(const char* name) {
 
 }  // namespace
 
-#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                         \
-  extern "C" SYSTEMEPC_API SYSTEMEPC_RESULT_##signature_ SYSTEMEPC_CONVENTION_##family_ name_     \
-      SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                              \
-    return real<SYSTEMEPC_POINTER_TYPE(family_, signature_)>(#name_) SYSTEMEPC_ARGUMENTS_##signature_; \
+#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                       \
+  extern "C" SYSTEMEPC_API SYSTEMEPC_RESULT_##signature_ SYSTEMEPC_CONVENTION_##family_ name_ \
+      SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                            \
+    return real<SYSTEMEPC_POINTER_TYPE(family_, signature_)>(#name_)                          \
+        SYSTEMEPC_ARGUMENTS_##signature_;                                                     \
   }
 #include "entry_points/entry_points.h"
 #undef SYSTEMEPC_ENTRY_POINT

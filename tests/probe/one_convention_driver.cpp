@@ -14,10 +14,10 @@ struct answer {
 
 }  // namespace
 
-#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                 \
-  extern "C" __declspec(dllexport) SYSTEMEPC_RESULT_##signature_ FAKE_CONVENTION name_ \
-      SYSTEMEPC_PARAMETERS_##signature_ {                                               \
-    return answer{};                                                                    \
+#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                       \
+  extern "C" __declspec(dllexport)                                                            \
+      SYSTEMEPC_RESULT_##signature_ FAKE_CONVENTION name_ SYSTEMEPC_PARAMETERS_##signature_ { \
+    return answer{};                                                                          \
   }
 #include "entry_points/entry_points.h"
 #undef SYSTEMEPC_ENTRY_POINT

@@ -52,7 +52,8 @@ inline result call(const bound_entry_point& e, const arguments& a) {
       } else {
         return result{nullptr, static_cast<double>(r)};
       }
-    }(std::make_index_sequence<S::arity>{});
+    }
+    (std::make_index_sequence<S::arity>{});
   });
 }
 

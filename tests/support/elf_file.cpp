@@ -109,7 +109,8 @@ elf_file read_class(const std::vector<char>& image) {
   for (std::size_t i = 0; i < dynamic->sh_size / sizeof(typename E::dynamic); ++i) {
     typename E::dynamic d;
     if (!copy_at(image, dynamic->sh_offset + i * sizeof d, d) || d.d_tag == DT_NULL) break;
-    if (d.d_tag == DT_NEEDED) result.needed.push_back(string_at(image, dynamic_strings, d.d_un.d_val));
+    if (d.d_tag == DT_NEEDED)
+      result.needed.push_back(string_at(image, dynamic_strings, d.d_un.d_val));
   }
   result.readable = true;
   return result;

@@ -17,9 +17,9 @@ struct elf_reference {
 
 struct elf_file {
   bool readable = false;
-  std::vector<std::string> needed;            // DT_NEEDED, in order
-  std::set<std::string> exported;             // defined global and weak symbols
-  std::vector<elf_reference> references;      // undefined symbols
+  std::vector<std::string> needed;        // DT_NEEDED, in order
+  std::set<std::string> exported;         // defined global and weak symbols
+  std::vector<elf_reference> references;  // undefined symbols
 };
 
 elf_file read_elf(const std::string& path);

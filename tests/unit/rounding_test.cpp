@@ -62,18 +62,36 @@ std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
 // Doubles where narrowing has something to decide: ties, the edges of the
 // float range and of the subnormals, NaNs with payloads.
 std::vector<double> edge_doubles() {
-  std::vector<double> all = {0.0, -0.0, 1.0, 0.1, -0.1, 1e300, -1e300, 1e-300,
+  std::vector<double> all = {0.0,
+                             -0.0,
+                             1.0,
+                             0.1,
+                             -0.1,
+                             1e300,
+                             -1e300,
+                             1e-300,
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
                              std::numeric_limits<double>::denorm_min(),
-                             0x1.fffffep127, 0x1.ffffffp127, 0x1.fffffefffffffp127,
-                             0x1p-149, 0x1p-150, 0x1.0000000000001p-150, 0x1.8p-149, 0x1p-126,
-                             0x1.fffffcp-127, 0x1.fffffep-127, 16777217.0, 16777219.0,
-                             0.49999999, 2147483647.0};
-  for (const std::uint64_t nan : {0x7FF8000000000000ull, 0xFFF8000000000000ull,
-                                  0x7FF0000000000001ull, 0x7FF4000000000000ull,
-                                  0x7FFFFFFFFFFFFFFFull, 0xFFF0000020000000ull}) {
+                             0x1.fffffep127,
+                             0x1.ffffffp127,
+                             0x1.fffffefffffffp127,
+                             0x1p-149,
+                             0x1p-150,
+                             0x1.0000000000001p-150,
+                             0x1.8p-149,
+                             0x1p-126,
+                             0x1.fffffcp-127,
+                             0x1.fffffep-127,
+                             16777217.0,
+                             16777219.0,
+                             0.49999999,
+                             2147483647.0};
+  for (const std::uint64_t nan :
+       {0x7FF8000000000000ull, 0xFFF8000000000000ull, 0x7FF0000000000001ull, 0x7FF4000000000000ull,
+        0x7FFFFFFFFFFFFFFFull, 0xFFF0000020000000ull}) {
     all.push_back(std::bit_cast<double>(nan));
   }
   return all;

@@ -71,8 +71,10 @@ namespace {
 // The years of a count are count / 31557600.0 rounded to nearest, whatever
 // the rounding mode: checked against the hardware's quotient to nearest.
 TEST(wall_clock, years_are_the_nearest_quotient_in_every_rounding_mode) {
-  std::vector<std::int32_t> counts = {0, 1, -1, 59, 31557600, -31557600, 946684800, 1719835200,
-                                      INT32_MAX, INT32_MIN, INT32_MIN + 1, 15778800, 47336400};
+  std::vector<std::int32_t> counts = {
+      0,         1,          -1,        59,        31557600,      -31557600,
+      946684800, 1719835200, INT32_MAX, INT32_MIN, INT32_MIN + 1, 15778800,
+      47336400};
   std::mt19937 random(0x7965'6172);
   for (int i = 0; i < 200'000; ++i) counts.push_back(static_cast<std::int32_t>(random()));
   std::vector<double> nearest;

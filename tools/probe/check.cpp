@@ -361,15 +361,23 @@ void check_double_forms(checker& c) {
     std::vector<double> args;
   };
   const form_case cases[] = {
-      {"ea", {3.0}},         {"ea", {2.5}},         {"ea", {3.49}},          {"ea", {-0.5}},
-      {"ea", {4.5}},         {"ea", {nan}},         {"ea", {2147483647.0}},  {"ea", {0.0}},
-      {"ea", {2.0}},         {"eb", {0.5}},         {"eb", {0.4}},           {"eb", {-0.5}},
-      {"eb", {0.49999999}},  {"eb", {nan}},         {"eb", {-0.0}},          {"sa", {1.0, 0.1}},
-      {"sa", {1.5, 0.25}},   {"sa", {0.6, -3.0}},   {"sb", {1.0, 2.5}},      {"sb", {1.4, -0.5}},
-      {"sb", {2.0, 1e10}},   {"sb", {-0.6, 0.49999999}}, {"rsa", {1.0}},     {"rsb", {0.5}},
-      {"rsb", {8.4}},        {"nea", {2.0}},        {"nea", {0.5}},          {"nea", {3.5}},
-      {"neb", {0.5}},        {"neb", {nan}},        {"nsa", {1.0}},          {"nsa", {0.5}},
-      {"nsb", {1.49999}},    {"nsb", {-0.5}},
+      {"ea", {3.0}},          {"ea", {2.5}},
+      {"ea", {3.49}},         {"ea", {-0.5}},
+      {"ea", {4.5}},          {"ea", {nan}},
+      {"ea", {2147483647.0}}, {"ea", {0.0}},
+      {"ea", {2.0}},          {"eb", {0.5}},
+      {"eb", {0.4}},          {"eb", {-0.5}},
+      {"eb", {0.49999999}},   {"eb", {nan}},
+      {"eb", {-0.0}},         {"sa", {1.0, 0.1}},
+      {"sa", {1.5, 0.25}},    {"sa", {0.6, -3.0}},
+      {"sb", {1.0, 2.5}},     {"sb", {1.4, -0.5}},
+      {"sb", {2.0, 1e10}},    {"sb", {-0.6, 0.49999999}},
+      {"rsa", {1.0}},         {"rsb", {0.5}},
+      {"rsb", {8.4}},         {"nea", {2.0}},
+      {"nea", {0.5}},         {"nea", {3.5}},
+      {"neb", {0.5}},         {"neb", {nan}},
+      {"nsa", {1.0}},         {"nsa", {0.5}},
+      {"nsb", {1.49999}},     {"nsb", {-0.5}},
   };
   for (const form_case& k : cases) {
     arguments form_args(k.args.begin(), k.args.end());
@@ -455,17 +463,17 @@ void check_result_text(checker& c) {
     arguments args;
   };
   const call texts[] = {
-      {family::plain, "nea", form::integer, {0}},   {family::c, "nea", form::real, {1}},
-      {family::std_, "neb", form::integer, {0}},    {family::c, "eb", form::text, {"0"}},
-      {family::std_, "nea", form::text, {"2"}},     {family::plain, "nsb", form::double_, {1.0}},
-      {family::plain, "titre", form::integer, {}},  {family::c, "detail", form::integer, {}},
+      {family::plain, "nea", form::integer, {0}},  {family::c, "nea", form::real, {1}},
+      {family::std_, "neb", form::integer, {0}},   {family::c, "eb", form::text, {"0"}},
+      {family::std_, "nea", form::text, {"2"}},    {family::plain, "nsb", form::double_, {1.0}},
+      {family::plain, "titre", form::integer, {}}, {family::c, "detail", form::integer, {}},
       {family::c, "sb", form::text, {"7", "-3"}},
   };
   const call numbers[] = {
-      {family::plain, "ea", form::integer, {3}},   {family::plain, "ea", form::real, {4}},
-      {family::plain, "eb", form::integer, {0}},   {family::plain, "rsa", form::integer, {0}},
-      {family::plain, "rsa", form::real, {0}},     {family::plain, "ea", form::double_, {3.0}},
-      {family::c, "eb", form::double_, {0.0}},     {family::std_, "rsb", form::integer, {1}},
+      {family::plain, "ea", form::integer, {3}},     {family::plain, "ea", form::real, {4}},
+      {family::plain, "eb", form::integer, {0}},     {family::plain, "rsa", form::integer, {0}},
+      {family::plain, "rsa", form::real, {0}},       {family::plain, "ea", form::double_, {3.0}},
+      {family::c, "eb", form::double_, {0.0}},       {family::std_, "rsb", form::integer, {1}},
       {family::plain, "sa", form::integer, {2, 11}}, {family::plain, "sa", form::real, {2, 1.5}},
       {family::c, "sb", form::double_, {1.0, 0.0}},
   };

@@ -26,8 +26,8 @@ std::vector<std::uint32_t> argument_words(std::span<const value> arguments) {
       std::memcpy(two, d, sizeof two);
       words.insert(words.end(), {two[0], two[1]});
     } else {
-      words.push_back(static_cast<std::uint32_t>(
-          reinterpret_cast<std::uintptr_t>(std::get<const char*>(v))));
+      words.push_back(
+          static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(std::get<const char*>(v))));
     }
   }
   return words;
@@ -37,9 +37,9 @@ value measured_invoke(void* address, const entry_points::entry_point& entry,
                       std::span<const value> arguments, int* stack_delta) {
   const std::vector<std::uint32_t> words = argument_words(arguments);
   const entry_points::kind result = entry_points::result_kind(entry.signature);
-  const measured_call call = call_measured(address, words.data(),
-                                           static_cast<int>(words.size() * 4),
-                                           result == entry_points::kind::real);
+  const measured_call call =
+      call_measured(address, words.data(), static_cast<int>(words.size() * 4),
+                    result == entry_points::kind::real);
   if (stack_delta != nullptr) *stack_delta = call.stack_delta;
   switch (result) {
     case entry_points::kind::integer:
@@ -67,7 +67,8 @@ value invoke(void* address, const entry_points::entry_point& entry,
       return entry_points::call<S>(
           address, entry.family,
           std::get<std::tuple_element_t<i, typename S::arguments>>(arguments[i])...);
-    }(std::make_index_sequence<S::arity>{});
+    }
+    (std::make_index_sequence<S::arity>{});
   });
 }
 

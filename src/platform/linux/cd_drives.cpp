@@ -27,7 +27,8 @@ void list_block_devices(void* context,
   if (folder < 0) return;
   alignas(dirent64) char buffer[4096];
   for (;;) {
-    const auto filled = static_cast<ssize_t>(::syscall(SYS_getdents64, folder, buffer, sizeof buffer));
+    const auto filled =
+        static_cast<ssize_t>(::syscall(SYS_getdents64, folder, buffer, sizeof buffer));
     if (filled <= 0) break;
     for (ssize_t at = 0; at < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);

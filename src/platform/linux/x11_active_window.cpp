@@ -83,7 +83,7 @@ struct xcb_api {
 // Binds every function of the list by its name, xcb_ and the entry's.
 bool bind_all(void* library, xcb_api& api) noexcept {
   bool bound = true;
-#define SYSTEMEPC_XCB_BIND(name, result, parameters)                               \
+#define SYSTEMEPC_XCB_BIND(name, result, parameters)                                     \
   api.name = reinterpret_cast<result(*) parameters>(find_symbol(library, "xcb_" #name)); \
   bound = bound && api.name != nullptr;
   SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_BIND)

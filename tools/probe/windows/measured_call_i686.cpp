@@ -5,8 +5,7 @@
 namespace systemepc::probe {
 
 extern "C" void __cdecl systemepc_measured_call(void* function, const std::uint32_t* words,
-                                                int bytes, int returns_double,
-                                                measured_call* out);
+                                                int bytes, int returns_double, measured_call* out);
 
 // The measurement must be made outside any compiler-managed frame: the
 // thunk keeps the stack pointer from before the pushes in a callee-saved
