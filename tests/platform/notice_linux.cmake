@@ -23,9 +23,10 @@ if(NOT WIN32)
     SOURCES linux_notice_x11_test.cpp
     LIBS systemepc_platform Threads::Threads)
   target_compile_definitions(linux_notice_x11_test PRIVATE ${notice_fixtures})
-  # Fourteen real boxes, each bounded at 20 s, take about half a minute.
+  # Fourteen real boxes, each bounded at 20 s, take about half a minute;
+  # alone, so that a loaded machine does not starve the dialog programs.
   # Without any display the whole program counts as skipped.
   set_tests_properties(linux_notice_x11_test PROPERTIES
-    TIMEOUT 300
+    TIMEOUT 300 RUN_SERIAL TRUE
     SKIP_REGULAR_EXPRESSION "no X display, every test skipped")
 endif()
