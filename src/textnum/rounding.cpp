@@ -78,8 +78,33 @@ float narrow(double value) noexcept {
   return std::bit_cast<float>(sign | result);
 }
 
+// The narrowing and the rounding in one pass over the double's bits: the
+// double forms' channels are on the hot path.
 std::int32_t round_channel(double value) noexcept {
-  return round_float_bits(std::bit_cast<std::uint32_t>(narrow(value)), ties::away_from_zero);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto exponent = static_cast<std::uint32_t>(bits >> 52) & 0x7FF;
+  if (exponent >= 1023 + 31) return invalid_channel;  // from 2^31 on; also NaN, infinity
+  if (exponent < 1021) return 0;                      // below a quarter: narrows below a half
+  // To single precision: 24 of the 53 significant bits, ties to even; the
+  // value is then kept * 2^(exponent - 1046), kept at most 2^24.
+  const std::uint64_t significand =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  std::uint64_t kept = significand >> 29;
+  const std::uint64_t rest = significand & ((std::uint64_t{1} << 29) - 1);
+  if (rest > (std::uint64_t{1} << 28) || (rest == (std::uint64_t{1} << 28) && (kept & 1) != 0)) {
+    ++kept;
+  }
+  // Then halves away from zero, on the magnitude: floor(v + 1/2).
+  std::uint64_t magnitude = 0;
+  if (exponent >= 1046) {
+    magnitude = kept << (exponent - 1046);
+  } else {
+    const std::uint32_t shift = 1046 - exponent;  // 1 to 25
+    magnitude = (kept + (std::uint64_t{1} << (shift - 1))) >> shift;
+  }
+  if (magnitude > 0x7FFFFFFF) return invalid_channel;  // 2^31 either way: out of range or INT_MIN
+  const auto result = static_cast<std::int32_t>(magnitude);
+  return (bits >> 63) != 0 ? -result : result;
 }
 
 std::int32_t round_text_channel(float value) noexcept {

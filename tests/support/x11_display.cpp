@@ -1,5 +1,7 @@
 #include "x11_display.h"
 
+#include "platform/linux/xcb_protocol.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -12,20 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The XCB types used, as the protocol lays them out.
-struct xcb_setup;
-struct xcb_error;
-struct xcb_screen {
-  std::uint32_t root;  // the first field; nothing after it is read
-};
-struct xcb_screen_iterator {
-  xcb_screen* data;
-  int rem;
-  int index;
-};
-struct xcb_cookie {
-  unsigned int sequence;
-};
+// The XCB types the library does not use itself, as the protocol lays them
+// out; the others come from the library's own list.
+using namespace platform::xcb;
 struct xcb_event {
   std::uint8_t response_type;
   std::uint8_t pad0;
@@ -50,23 +41,6 @@ struct xcb_client_message {
   std::uint32_t window;
   std::uint32_t type;
   std::uint32_t data32[5];
-};
-struct xcb_intern_atom_reply {
-  std::uint8_t response_type;
-  std::uint8_t pad0;
-  std::uint16_t sequence;
-  std::uint32_t length;
-  std::uint32_t atom;
-};
-struct xcb_get_property_reply {
-  std::uint8_t response_type;
-  std::uint8_t format;
-  std::uint16_t sequence;
-  std::uint32_t length;
-  std::uint32_t type;
-  std::uint32_t bytes_after;
-  std::uint32_t value_len;
-  std::uint8_t pad0[12];
 };
 struct xcb_query_tree_reply {
   std::uint8_t response_type;

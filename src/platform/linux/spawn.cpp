@@ -240,7 +240,8 @@ child_ending spawn_by_fork(const char* path, const char* const* argv,
 const char* environment_value(const char* const* envp, const char* name) noexcept {
   const std::size_t length = std::strlen(name);
   for (const char* const* entry = envp; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') {
+    if ((*entry)[0] == name[0] && std::strncmp(*entry, name, length) == 0 &&
+        (*entry)[length] == '=') {
       return *entry + length + 1;
     }
   }

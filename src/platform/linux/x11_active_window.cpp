@@ -6,6 +6,7 @@
 #include "platform/linux/x11_active_window.h"
 
 #include "platform/linux/glibc_bindings.h"
+#include "platform/linux/xcb_protocol.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -17,44 +18,7 @@ namespace systemepc::platform::x11 {
 
 namespace {
 
-// The few XCB types used here, as the X protocol lays them out.
-struct xcb_connection;
-struct xcb_setup;
-struct xcb_error;
-struct xcb_screen {
-  std::uint32_t root;  // the first field; nothing after it is read
-};
-struct xcb_screen_iterator {
-  xcb_screen* data;
-  int rem;
-  int index;
-};
-struct xcb_cookie {
-  unsigned int sequence;
-};
-struct xcb_intern_atom_reply {
-  std::uint8_t response_type;
-  std::uint8_t pad0;
-  std::uint16_t sequence;
-  std::uint32_t length;
-  std::uint32_t atom;
-};
-struct xcb_get_property_reply {
-  std::uint8_t response_type;
-  std::uint8_t format;
-  std::uint16_t sequence;
-  std::uint32_t length;
-  std::uint32_t type;
-  std::uint32_t bytes_after;
-  std::uint32_t value_len;
-  std::uint8_t pad0[12];
-};
-
-// Predefined atoms of the core protocol.
-constexpr std::uint32_t atom_cardinal = 6;
-constexpr std::uint32_t atom_string = 31;
-constexpr std::uint32_t atom_window = 33;
-constexpr std::uint32_t atom_wm_client_machine = 36;
+using namespace xcb;
 
 // The XCB functions used, each as name, result and parameters: the one list
 // that both the table of pointers and its binding are made from.
