@@ -6,13 +6,10 @@ namespace systemepc::textnum {
 
 namespace {
 
-// How a rounding settles a value exactly halfway between two integers.
-enum class ties { away_from_zero, to_even };
-
-// Rounds the single-precision value with these bits to an integer by the
-// given rule. Every float from 2^31 on in magnitude is out of the int range
-// (-2^31 itself gives invalid_channel, which is its value).
-std::int32_t round_float_bits(std::uint32_t bits, ties rule) noexcept {
+// Rounds the single-precision value with these bits to the nearest integer,
+// ties to even. Every float from 2^31 on in magnitude is out of the int
+// range (-2^31 itself gives invalid_channel, which is its value).
+std::int32_t round_to_even(std::uint32_t bits) noexcept {
   const std::uint32_t exponent = (bits >> 23) & 0xFF;
   if (exponent == 0xFF || exponent >= 127 + 31) return invalid_channel;  // also NaN, infinity
   if (exponent < 126) return 0;                                          // below one half
@@ -27,9 +24,7 @@ std::int32_t round_float_bits(std::uint32_t bits, ties rule) noexcept {
     magnitude = significand >> shift;
     const std::uint32_t rest = significand & ((1u << shift) - 1);
     const std::uint32_t half = 1u << (shift - 1);
-    if (rest > half || (rest == half && (rule == ties::away_from_zero || (magnitude & 1) != 0))) {
-      ++magnitude;
-    }
+    if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
   }
   // magnitude < 2^31 here, so the negation stays in range.
   const auto value = static_cast<std::int32_t>(magnitude);
@@ -108,7 +103,7 @@ std::int32_t round_channel(double value) noexcept {
 }
 
 std::int32_t round_text_channel(float value) noexcept {
-  return round_float_bits(std::bit_cast<std::uint32_t>(value), ties::to_even);
+  return round_to_even(std::bit_cast<std::uint32_t>(value));
 }
 
 bool rounds_to_nearest() noexcept {

@@ -25,12 +25,6 @@
 namespace systemepc::testing {
 namespace {
 
-// The probe's measured call: how a call leaves the stack pointer.
-bool stack_check_available() { return probe::measured_calls_available(); }
-int stack_delta(void* function, const std::uint32_t* words, int bytes, bool returns_double) {
-  return probe::call_measured(function, words, bytes, returns_double).stack_delta;
-}
-
 constexpr const char* library_name = "systemepc.dll";
 
 // The DLL as a host loads it: found beside the test program.
@@ -179,7 +173,7 @@ class notice_closer {
 };
 
 TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
-  if (!stack_check_available()) GTEST_SKIP() << "one calling convention on this target";
+  if (!probe::measured_calls_available()) GTEST_SKIP() << "one calling convention on this target";
   host_library library;
   ASSERT_NE(library.module(), nullptr);
   static const char nine[] = "9";
@@ -220,8 +214,9 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
     std::unique_ptr<notice_closer> closer;
     if (is_calibration) closer = std::make_unique<notice_closer>();
     const int delta =
-        stack_delta(function, words.data(), bytes,
-                    entry_points::result_kind(e.signature) == entry_points::kind::real);
+        probe::call_measured(function, words.data(), bytes,
+                             entry_points::result_kind(e.signature) == entry_points::kind::real)
+            .stack_delta;
     // stdcall: the callee removes its arguments; cdecl: the caller does.
     EXPECT_EQ(delta, e.family == entry_points::family::c ? -bytes : 0);
   }
