@@ -1,5 +1,5 @@
 # Install layout (GNUInstallDirs) and what this project installs besides its
-# targets (their rules sit beside them, in src/ and tools/probe/): the header,
+# targets (their rules sit beside them, in drivers/systemepc/ and frame/probe/): the header,
 # the README and example hosts, a pkg-config file and a CMake package. Every
 # file is in one of four components: runtime (the library and its FFI
 # declarations), development (header, import libraries, package files),
@@ -26,7 +26,7 @@ foreach(dir BINDIR LIBDIR INCLUDEDIR DATADIR DOCDIR)
   endif()
 endforeach()
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/systemepc.h
+install(FILES ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentation)

@@ -5,7 +5,7 @@ if(WIN32)
 
   # A host that loads the library by name and moves the first CD drive's door.
   add_executable(wine_cdrom_host wine_cdrom_host.cpp)
-  target_include_directories(wine_cdrom_host PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(wine_cdrom_host PRIVATE systemepc_header)
   target_link_libraries(wine_cdrom_host PRIVATE systemepc_warnings)
   target_link_options(wine_cdrom_host PRIVATE -static)
   add_dependencies(wine_cdrom_host systemepc)

@@ -4,7 +4,7 @@
 # notice class on real windows; the DLL as a host loads it (under Wine).
 foreach(name windows_disabled_windows_test windows_notice_steps_test)
   systemepc_test(${name} SOURCES ${name}.cpp
-                 ${PROJECT_SOURCE_DIR}/src/platform/windows/disabled_windows.cpp
+                 ${PROJECT_SOURCE_DIR}/drivers/systemepc/src/platform/windows/disabled_windows.cpp
                  LIBS systemepc_platform systemepc_memory)
 endforeach()
 

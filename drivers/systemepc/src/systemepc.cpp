@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "boundary/core.h"
+#include "core/core.h"
 #include "boundary/result_buffer.h"
 #include "memory/memory.h"
 #include "pcsystem/pc_system.h"

@@ -4,7 +4,7 @@
 // is built without exceptions), so only the documented result crosses.
 #include <type_traits>
 
-#include "boundary/core.h"
+#include "core/core.h"
 #include "boundary/library.h"
 #include "entry_points/conventions.h"
 #include "entry_points/table.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "boundary/core.h"
+#include "core/core.h"
 #include "memory/memory.h"
 
 namespace systemepc::boundary {

@@ -1,10 +1,19 @@
-/* systemepc: the driver's 99 entry points, for host programs in C99 or C++.
+/* systemepc: the 99 entry points of a driver of this interface, for host
+ * programs in C99 or C++.
  *
  * Three families: the unprefixed one and "std" use stdcall on 32-bit
  * Windows, "c" uses cdecl; everywhere else all three use the one C
- * convention. Text results are owned by the library and stay valid until the
- * next call of an entry point that returns text: copy what you keep.
- * Texts are single-byte Windows-1252. */
+ * convention. The families answer alike, except that ctitre and cdetail may
+ * answer texts of their own. Four forms: integer and real (int channels,
+ * int or double values), double (every number a double; channels rounded
+ * halves away from zero after narrowing to single precision) and text
+ * (every argument and result a text, c and std families only).
+ *
+ * Text results are owned by the library and stay valid until the next call
+ * of an entry point that returns text: copy what you keep. They are never
+ * null. Texts are single-byte Windows-1252. A channel a driver does not
+ * define answers 777 (integer inputs), -777.0 (real inputs), 0 (binary
+ * inputs) and the empty name; no entry point reports an error. */
 #ifndef SYSTEMEPC_H
 #define SYSTEMEPC_H
 
@@ -38,8 +47,7 @@
 extern "C" {
 #endif
 
-/* Analog inputs: 0 seconds of the minute, 1 uptime ms, 2 local date and time
- * in seconds (years in the real form), 3 the analog output. */
+/* Analog inputs, as an integer (ea) and as a real (ead). */
 SYSTEMEPC_API int SYSTEMEPC_STD ea(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_C cea(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_STD stdea(int channel) SYSTEMEPC_NOEXCEPT;
@@ -52,7 +60,7 @@ SYSTEMEPC_API double SYSTEMEPC_STD stdeadouble(double channel) SYSTEMEPC_NOEXCEP
 SYSTEMEPC_API const char* SYSTEMEPC_C ceadstr(const char* channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdeadstr(const char* channel) SYSTEMEPC_NOEXCEPT;
 
-/* Binary inputs: channel 0 reads 1, every other 0. */
+/* Binary inputs. */
 SYSTEMEPC_API int SYSTEMEPC_STD eb(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_C ceb(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_STD stdeb(int channel) SYSTEMEPC_NOEXCEPT;
@@ -62,7 +70,7 @@ SYSTEMEPC_API double SYSTEMEPC_STD stdebdouble(double channel) SYSTEMEPC_NOEXCEP
 SYSTEMEPC_API const char* SYSTEMEPC_C cebstr(const char* channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdebstr(const char* channel) SYSTEMEPC_NOEXCEPT;
 
-/* Analog outputs: remembered; real-form channel 0 is binary output 0. */
+/* Analog outputs, integer (sa) and real (sad); each answers its value. */
 SYSTEMEPC_API int SYSTEMEPC_STD sa(int channel, int value) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_C csa(int channel, int value) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_STD stdsa(int channel, int value) SYSTEMEPC_NOEXCEPT;
@@ -75,7 +83,7 @@ SYSTEMEPC_API double SYSTEMEPC_STD stdsadouble(double channel, double value) SYS
 SYSTEMEPC_API const char* SYSTEMEPC_C csadstr(const char* channel, const char* value) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdsadstr(const char* channel, const char* value) SYSTEMEPC_NOEXCEPT;
 
-/* Binary outputs: channel 0 opens (non-zero) or closes (0) the CD tray. */
+/* Binary outputs (there is no unprefixed sb); each answers its value. */
 SYSTEMEPC_API int SYSTEMEPC_C csb(int channel, int value) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_STD stdsb(int channel, int value) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API double SYSTEMEPC_STD sbdouble(double channel, double value) SYSTEMEPC_NOEXCEPT;
@@ -84,7 +92,7 @@ SYSTEMEPC_API double SYSTEMEPC_STD stdsbdouble(double channel, double value) SYS
 SYSTEMEPC_API const char* SYSTEMEPC_C csbstr(const char* channel, const char* value) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdsbstr(const char* channel, const char* value) SYSTEMEPC_NOEXCEPT;
 
-/* Read-back of the outputs. */
+/* Read-back of what the outputs last stored. */
 SYSTEMEPC_API int SYSTEMEPC_STD rsa(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_C crsa(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API int SYSTEMEPC_STD stdrsa(int channel) SYSTEMEPC_NOEXCEPT;
@@ -101,7 +109,7 @@ SYSTEMEPC_API double SYSTEMEPC_STD rsbdouble(double channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API double SYSTEMEPC_C crsbdouble(double channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API double SYSTEMEPC_STD stdrsbdouble(double channel) SYSTEMEPC_NOEXCEPT;
 
-/* Channel names; the empty text for a channel that does not exist. */
+/* Channel names: each list runs from channel 0 to the first empty name. */
 SYSTEMEPC_API const char* SYSTEMEPC_STD nea(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_C cnea(int channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdnea(int channel) SYSTEMEPC_NOEXCEPT;
@@ -141,7 +149,7 @@ SYSTEMEPC_API const char* SYSTEMEPC_STD stdnsbdouble(double channel) SYSTEMEPC_N
 SYSTEMEPC_API const char* SYSTEMEPC_C cnsbstr(const char* channel) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdnsbstr(const char* channel) SYSTEMEPC_NOEXCEPT;
 
-/* Identification; ctitre and cdetail answer texts of their own. */
+/* Identification: the driver's title and a line about it. */
 SYSTEMEPC_API const char* SYSTEMEPC_STD titre(void) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_C ctitre(void) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdtitre(void) SYSTEMEPC_NOEXCEPT;
@@ -149,8 +157,8 @@ SYSTEMEPC_API const char* SYSTEMEPC_STD detail(void) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_C cdetail(void) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stddetail(void) SYSTEMEPC_NOEXCEPT;
 
-/* Shows the calibration notice, blocks until it is closed, answers "rien".
- * The text is ignored and may be null. */
+/* A calibration request: returns when the driver's calibration is done,
+ * with its answer. The text may be null. */
 SYSTEMEPC_API const char* SYSTEMEPC_STD calibration(const char* text) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_C ccalibration(const char* text) SYSTEMEPC_NOEXCEPT;
 SYSTEMEPC_API const char* SYSTEMEPC_STD stdcalibration(const char* text) SYSTEMEPC_NOEXCEPT;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "core/core.h"
 #include "pcsystem/pc_system.h"
 
 namespace systemepc::pcsystem {
@@ -52,7 +53,7 @@ constexpr std::string_view lookup(std::span<const channel_name> table, std::int3
   for (const channel_name& row : table) {
     if (row.channel == channel) return row.text;
   }
-  return "";
+  return core::no_name;
 }
 
 constexpr std::string_view title = "Syst\xE8me PC";

@@ -1,5 +1,5 @@
 // The @NAME@ driver's core: the operations behind the frame's 99 exports
-// (boundary/core.h of the systemepc checkout). As generated it defines no
+// (core/core.h of the systemepc checkout). As generated it defines no
 // channel: each operation gives the answer of a channel it does not define,
 // and the setters keep nothing. A TODO with the driver's name marks the
 // place in each operation where it reaches the instrument.
@@ -15,23 +15,21 @@
 #include <cstdint>
 #include <string_view>
 
-#include "boundary/core.h"
+#include "core/core.h"
 #include "boundary/result_buffer.h"
 
 namespace systemepc::core {
 
 namespace {
 
-// What a channel that an operation does not define gives.
-constexpr std::int32_t undefined_analog = 777;
-constexpr double undefined_real = -777.0;
-constexpr std::int32_t undefined_binary = 0;
+// What a channel that an operation does not define gives, as every driver
+// of the interface answers it (core/core.h): undefined_analog (777),
+// undefined_real (-777.0), undefined_binary (0) and no_name (""); a list of
+// names ends at the first empty one (the probe looks no further than
+// channel 63).
 // What an output that was never set reads back as.
 constexpr std::int32_t never_set = 0;
 constexpr double never_set_real = 0.0;
-// The name of a channel that does not exist: a list of names ends at the
-// first empty one (the probe looks no further than channel 63).
-constexpr std::string_view no_name = "";
 
 constexpr std::string_view title_text = "@NAME@";
 constexpr std::string_view detail_text = "@NAME@ driver";

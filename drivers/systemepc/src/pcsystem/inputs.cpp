@@ -1,11 +1,12 @@
+#include "core/core.h"
 #include "pcsystem/pc_system.h"
 #include "pcsystem/wall_clock.h"
 
 namespace systemepc::pcsystem {
 
 namespace {
-constexpr std::int32_t undefined_ea = 777;
-constexpr double undefined_ead = -777.0;
+using core::undefined_analog;
+using core::undefined_real;
 }  // namespace
 
 std::int32_t pc_system::ea(std::int32_t channel) noexcept {
@@ -19,12 +20,12 @@ std::int32_t pc_system::ea(std::int32_t channel) noexcept {
     case 3:
       return integer_output_;
     default:
-      return undefined_ea;
+      return undefined_analog;
   }
 }
 
 double pc_system::ead(std::int32_t channel) noexcept {
-  real_reading_ = undefined_ead;
+  real_reading_ = undefined_real;
   switch (channel) {
     case 0:
       real_reading_ = seconds_field(wall_clock_seconds(services_.clock->local_now()));

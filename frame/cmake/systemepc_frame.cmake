@@ -2,7 +2,8 @@
 # list, the boundary (the exports of every family and form, the result
 # strings, the argument copies, load and unload, the export table), the
 # text-number conversions and the private memory. A driver adds its core
-# operations (boundary/core.h) and builds with systemepc_add_driver().
+# operations (core/core.h) and builds with systemepc_add_driver(); the
+# probe comes with systemepc_add_probe().
 #
 # Layers are libraries of their own, each seeing only the headers of the
 # layers it links: a layer's folder is reachable as "<folder>/..." through a
@@ -22,9 +23,12 @@ else()
   message(FATAL_ERROR "systemepc: no platform code for ${CMAKE_SYSTEM_NAME} (Linux and Windows only)")
 endif()
 
-# The version information of Windows files is a resource.
+# The version information of Windows files is a resource; Linux code binds
+# some C library functions to their oldest versions (glibc_symbols.cmake).
 if(WIN32)
   enable_language(RC)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/glibc_symbols.cmake)
 endif()
 
 if(NOT TARGET systemepc_warnings)
@@ -55,13 +59,13 @@ endif()
 
 # systemepc_layer(<target> FOLDER <folder> [ROOT <dir>] [OBJECT]
 #                 [SOURCES <files>] [OS_SOURCES <files>] [LINKS <targets>])
-# A layer of library code from <root>/<folder> (root: this frame's src/).
-# OS_SOURCES are looked up in <folder>/<os>/. A layer without sources is an
-# interface of headers only.
+# A layer of library code from <root>/<folder> (root: the src/ folder beside
+# the calling CMakeLists.txt). OS_SOURCES are looked up in <folder>/<os>/. A
+# layer without sources is an interface of headers only.
 function(systemepc_layer target)
   cmake_parse_arguments(arg "OBJECT" "FOLDER;ROOT" "SOURCES;OS_SOURCES;LINKS" ${ARGN})
   if(NOT arg_ROOT)
-    set(arg_ROOT ${SYSTEMEPC_FRAME_ROOT}/src)
+    set(arg_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/src)
   endif()
   set(dir ${arg_ROOT}/${arg_FOLDER})
   set(scope ${CMAKE_BINARY_DIR}/include_scopes/${target})
@@ -101,7 +105,9 @@ add_library(systemepc_header INTERFACE)
 target_include_directories(systemepc_header INTERFACE ${SYSTEMEPC_FRAME_ROOT}/include)
 
 # The entry-point list and the table made from it (hosts use the table too).
-systemepc_layer(systemepc_entry_points FOLDER entry_points LINKS systemepc_header)
+set(frame_sources ${SYSTEMEPC_FRAME_ROOT}/src)
+systemepc_layer(systemepc_entry_points FOLDER entry_points ROOT ${frame_sources}
+                LINKS systemepc_header)
 target_compile_features(systemepc_entry_points INTERFACE cxx_std_20)
 set(SYSTEMEPC_ENTRY_POINT_LIST ${SYSTEMEPC_FRAME_ROOT}/src/entry_points/entry_points.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -134,7 +140,7 @@ list(REMOVE_ITEM only_declared ${SYSTEMEPC_ENTRY_POINT_NAMES})
 set(only_listed ${SYSTEMEPC_ENTRY_POINT_NAMES})
 list(REMOVE_ITEM only_listed ${declared})
 if(only_declared OR only_listed)
-  message(FATAL_ERROR "include/systemepc.h and src/entry_points/entry_points.h disagree:"
+  message(FATAL_ERROR "systemepc.h and entry_points.h disagree:"
                       " declared only: ${only_declared}; listed only: ${only_listed}")
 endif()
 
@@ -202,13 +208,17 @@ if(NOT EXISTS ${fast_float_scope}/fast_float)
 endif()
 
 # The frame's layers.
-systemepc_layer(systemepc_textnum FOLDER textnum SOURCES rounding.cpp textnum.cpp)
+systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
+                SOURCES rounding.cpp textnum.cpp)
 target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope})
-systemepc_layer(systemepc_memory FOLDER memory OS_SOURCES memory.cpp)
-systemepc_layer(systemepc_boundary FOLDER boundary OBJECT
+systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES memory.cpp)
+# The core interface: the operations a driver provides and the answers of
+# an undefined channel, for the boundary and for a driver's own layers.
+systemepc_layer(systemepc_core FOLDER core ROOT ${frame_sources})
+systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
   SOURCES argument_text.cpp cxx_runtime.cpp exports.cpp library.cpp result_buffer.cpp
   OS_SOURCES library.cpp
-  LINKS systemepc_entry_points systemepc_memory systemepc_textnum)
+  LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
 target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
 if(WIN32)
   target_link_libraries(systemepc_boundary PUBLIC comctl32 ole32)
@@ -253,6 +263,46 @@ function(systemepc_version_resource target)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 
+# systemepc_stdcall_bytes(<signature> <out-var>)
+# The bytes of arguments a stdcall callee removes, the N of a decorated name
+# ea@N: 8 for each double, 4 for each int or text.
+function(systemepc_stdcall_bytes signature out)
+  string(REPLACE "_" ";" types "${signature}")
+  list(POP_FRONT types)
+  set(bytes 0)
+  foreach(type IN LISTS types)
+    if(type STREQUAL "double")
+      math(EXPR bytes "${bytes} + 8")
+    elseif(NOT type STREQUAL "void")
+      math(EXPR bytes "${bytes} + 4")
+    endif()
+  endforeach()
+  set(${out} ${bytes} PARENT_SCOPE)
+endfunction()
+
+# systemepc_write_def(<file> <name> [DECORATED])
+# The module-definition file of <name>.dll: every listed entry point with its
+# ordinal, its place in the list. DECORATED gives, on 32-bit x86, each stdcall
+# name its decoration (ea@4), as import libraries want them.
+function(systemepc_write_def file name)
+  cmake_parse_arguments(arg "DECORATED" "" "" ${ARGN})
+  set(text "LIBRARY ${name}.dll\nEXPORTS\n")
+  set(ordinal 1)
+  foreach(row IN LISTS SYSTEMEPC_ENTRY_POINTS)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 entry)
+    list(GET fields 1 family)
+    list(GET fields 4 signature)
+    if(arg_DECORATED AND SYSTEMEPC_X86_WINDOWS AND NOT family STREQUAL "c")
+      systemepc_stdcall_bytes(${signature} bytes)
+      string(APPEND entry "@${bytes}")
+    endif()
+    string(APPEND text "  ${entry} @${ordinal}\n")
+    math(EXPR ordinal "${ordinal} + 1")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+endfunction()
+
 # systemepc_import_libraries(<target> <name> <folder>)
 # The import libraries for hosts that link <name>.dll at build time, made
 # from a .def: GNU's <name>.dll.a with dlltool, and Microsoft's format
@@ -262,31 +312,8 @@ endfunction()
 # decoration (ea@4) and -k strips it from the name imported, so that a host's
 # reference to _ea@4 binds to the DLL's ea.
 function(systemepc_import_libraries target name folder)
-  set(def_file "LIBRARY ${name}.dll\nEXPORTS\n")
-  set(ordinal 1)
-  foreach(row IN LISTS SYSTEMEPC_ENTRY_POINTS)
-    string(REPLACE "|" ";" fields "${row}")
-    list(GET fields 0 entry)
-    list(GET fields 1 family)
-    list(GET fields 4 signature)
-    if(SYSTEMEPC_X86_WINDOWS AND NOT family STREQUAL "c")
-      string(REPLACE "_" ";" types "${signature}")
-      list(POP_FRONT types)
-      set(bytes 0)
-      foreach(type IN LISTS types)
-        if(type STREQUAL "double")
-          math(EXPR bytes "${bytes} + 8")
-        elseif(NOT type STREQUAL "void")
-          math(EXPR bytes "${bytes} + 4")
-        endif()
-      endforeach()
-      string(APPEND entry "@${bytes}")
-    endif()
-    string(APPEND def_file "  ${entry} @${ordinal}\n")
-    math(EXPR ordinal "${ordinal} + 1")
-  endforeach()
   set(def ${folder}/import/${name}.def)
-  file(CONFIGURE OUTPUT ${def} CONTENT "${def_file}")
+  systemepc_write_def(${def} ${name} DECORATED)
 
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(machine i386)
@@ -310,60 +337,38 @@ function(systemepc_import_libraries target name folder)
   set_target_properties(${target} PROPERTIES SYSTEMEPC_IMPORT_LIBRARIES "${gnu};${microsoft}")
 endfunction()
 
-# systemepc_add_driver(<target> NAME <name> SOURCES <files> LINKS <targets>
+# systemepc_add_driver(<target> NAME <name> SOURCES <files> [LINKS <targets>]
 #                      [DESCRIPTION <text>])
 # A driver library: lib<name>.so or <name>.dll, exporting exactly the listed
 # entry points and nothing else, needing nothing at run time but the C
 # library (and on Windows the system DLLs). SOURCES define the core
-# operations of boundary/core.h; LINKS are the layers they use; DESCRIPTION
+# operations of core/core.h; LINKS are the layers they use; DESCRIPTION
 # is the Windows file description. On Windows the target's property
 # SYSTEMEPC_IMPORT_LIBRARIES names its import libraries (.dll.a, .lib).
+# The caller's variables are left as they were: the library is made in a
+# folder scope of its own (cmake/driver).
 function(systemepc_add_driver target)
   cmake_parse_arguments(arg "" "NAME;DESCRIPTION" "SOURCES;LINKS" ${ARGN})
-  add_library(${target} SHARED ${arg_SOURCES})
-  target_link_libraries(${target} PRIVATE systemepc_boundary ${arg_LINKS} systemepc_library_code)
-  # The C compiler links: no C++ runtime comes in, and one that something
-  # still needed would be an undefined symbol. CMake would add the C++
-  # runtime to a C-linked target with C++ sources as the implicit libraries
-  # of C++: they are cleared for the directory that calls this function.
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_NAME} LINKER_LANGUAGE C)
-  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "" PARENT_SCOPE)
-  if(SYSTEMEPC_IPO)
-    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+  if(NOT arg_NAME OR NOT arg_SOURCES)
+    message(FATAL_ERROR "systemepc_add_driver(${target}): NAME and SOURCES are needed")
   endif()
-
-  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports)
-  set(version_script "{\n  global:\n")
-  set(def_file "LIBRARY ${arg_NAME}.dll\nEXPORTS\n")
-  set(ordinal 1)
-  foreach(name IN LISTS SYSTEMEPC_ENTRY_POINT_NAMES)
-    string(APPEND version_script "    ${name};\n")
-    string(APPEND def_file "  ${name} @${ordinal}\n")
-    math(EXPR ordinal "${ordinal} + 1")
+  set(SYSTEMEPC_DRIVER_TARGET ${target})
+  set(SYSTEMEPC_DRIVER_NAME ${arg_NAME})
+  set(SYSTEMEPC_DRIVER_DESCRIPTION "${arg_DESCRIPTION}")
+  set(SYSTEMEPC_DRIVER_LINKS ${arg_LINKS})
+  set(SYSTEMEPC_DRIVER_SOURCES)
+  foreach(file IN LISTS arg_SOURCES)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    list(APPEND SYSTEMEPC_DRIVER_SOURCES ${file})
   endforeach()
-  string(APPEND version_script "  local: *;\n};\n")
-  file(CONFIGURE OUTPUT ${generated}/${arg_NAME}.map CONTENT "${version_script}")
-  file(CONFIGURE OUTPUT ${generated}/${arg_NAME}.def CONTENT "${def_file}")
-  systemepc_write_declarations(${CMAKE_BINARY_DIR}/share/${arg_NAME}/${arg_NAME}.cdef
-                               ${SYSTEMEPC_X86_WINDOWS})
+  add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/cmake/driver ${CMAKE_CURRENT_BINARY_DIR}/${target})
+endfunction()
 
-  if(WIN32)
-    # Undecorated names from the .def only; the C runtime and libgcc linked
-    # in, so that the DLL imports nothing but Windows system DLLs.
-    target_sources(${target} PRIVATE ${generated}/${arg_NAME}.def)
-    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
-    target_link_options(${target} PRIVATE -static -static-libgcc
-                        -Wl,--enable-stdcall-fixup -Wl,--exclude-all-symbols)
-    systemepc_version_resource(${target} DESCRIPTION "${arg_DESCRIPTION}")
-    systemepc_import_libraries(${target} ${arg_NAME} ${generated})
-  else()
-    target_link_options(${target} PRIVATE -static-libgcc
-      -Wl,--version-script=${generated}/${arg_NAME}.map -Wl,--no-undefined-version)
-    # Every symbol resolved at link time; off only for sanitizer builds whose
-    # runtime lives in the executable (clang).
-    if(NOT DEFINED SYSTEMEPC_LINK_NO_UNDEFINED OR SYSTEMEPC_LINK_NO_UNDEFINED)
-      target_link_options(${target} PRIVATE -Wl,-z,defs)
-    endif()
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${generated}/${arg_NAME}.map)
+# systemepc_add_probe()
+# systemepc-probe, the host and conformance tool of the interface, built
+# once into this build's programs.
+function(systemepc_add_probe)
+  if(NOT TARGET systemepc-probe)
+    add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/probe ${CMAKE_BINARY_DIR}/systemepc-probe)
   endif()
 endfunction()

@@ -6,10 +6,10 @@
 //
 // The frame calls these one at a time, on the host's thread, between load
 // and unload. They cannot fail: a channel an operation does not define gets
-// its fixed answer (777 from ea, -777.0 from ead, 0 from eb, "" from a name
-// operation). Texts are single-byte Windows-1252; the frame copies a text
-// into its result string before anything else runs, so a view of constant
-// or static storage is enough (at most result_buffer::longest_text bytes).
+// its fixed answer, below. Texts are single-byte Windows-1252; the frame
+// copies a text into its result string before anything else runs, so a view
+// of constant or static storage is enough (at most
+// result_buffer::longest_text bytes).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,16 @@
 
 namespace systemepc::core {
 
-// After the frame's private memory and result buffer are ready (and on
-// Windows after common controls and COM); before any other call.
+// What a channel an operation does not define answers, in every driver:
+// ea, ead, eb, and the name operations.
+inline constexpr std::int32_t undefined_analog = 777;
+inline constexpr double undefined_real = -777.0;
+inline constexpr std::int32_t undefined_binary = 0;
+inline constexpr std::string_view no_name = "";
+
+// After the frame's private memory and result buffer are ready; before any
+// other call. It runs in the loader's own call (DllMain on Windows), so it
+// must not block: open devices on first use.
 void load() noexcept;
 // At unload, before the private memory is released.
 void unload() noexcept;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/core.h"
 #include "platform/platform.h"
 
 namespace systemepc::pcsystem {
@@ -26,7 +27,10 @@ class pc_system {
   // Inputs.
   std::int32_t ea(std::int32_t channel) noexcept;
   double ead(std::int32_t channel) noexcept;
-  static std::int32_t eb(std::int32_t channel) noexcept { return channel == 0 ? 1 : 0; }
+  // Binary input 0 reads 1, binary input 1 reads 0.
+  static std::int32_t eb(std::int32_t channel) noexcept {
+    return channel == 0 ? 1 : channel == 1 ? 0 : core::undefined_binary;
+  }
 
   // Outputs and read-back.
   std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept;
