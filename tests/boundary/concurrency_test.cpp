@@ -135,8 +135,26 @@ threaded_run from_threads(const text_calls& calls, const heap_watch& heap) {
   return run;
 }
 
+// Both drivers, loaded once for the whole run and in this order: the heap
+// watch begins before they load (on Windows it sees their private heaps),
+// and neither is unloaded before the process ends, because a sanitizer's
+// symbolizer keeps the libraries it saw when it first reported: a driver
+// loaded later, or where another was unloaded, would have no names or the
+// other's.
+struct loaded_drivers {
+  heap_watch heap;
+  loaded_driver systemepc{SYSTEMEPC_LIBRARY};
+  loaded_driver long_texts{LONG_TEXTS_LIBRARY};
+};
+
+const loaded_drivers& drivers() {
+  static const loaded_drivers all;
+  return all;
+}
+
 struct driver_case {
-  const char* library;
+  const char* name;
+  const loaded_driver loaded_drivers::*library;
   // The stems whose core operations keep no state and show nothing: racing
   // calls of the others also race in the driver's own state, which is not
   // the frame's.
@@ -151,15 +169,14 @@ bool every_stem(std::string_view) { return true; }
 class concurrent_text_calls : public ::testing::TestWithParam<driver_case> {};
 
 TEST_P(concurrent_text_calls, keep_each_calls_copies_its_own) {
-  const heap_watch heap;
-  loaded_driver library(GetParam().library);
+  const loaded_driver& library = drivers().*GetParam().library;
   ASSERT_TRUE(library.loaded()) << library.error();
   ASSERT_TRUE(library.missing().empty()) << library.missing().front();
   const text_calls calls(library, GetParam().stateless);
   ASSERT_FALSE(calls.all().empty());
 
   const std::map<std::string_view, std::string> before = answers_alone(calls);
-  const threaded_run run = from_threads(calls, heap);
+  const threaded_run run = from_threads(calls, drivers().heap);
   EXPECT_EQ(run.bad_results, 0);
   // The first round leaves the threads' own blocks of the C runtime behind.
   EXPECT_LE(run.heap_after_round.back(), run.heap_after_round.front() + 1024)
@@ -167,12 +184,11 @@ TEST_P(concurrent_text_calls, keep_each_calls_copies_its_own) {
   EXPECT_EQ(answers_alone(calls), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(drivers, concurrent_text_calls,
-                         ::testing::Values(driver_case{SYSTEMEPC_LIBRARY, systemepc_stateless},
-                                           driver_case{LONG_TEXTS_LIBRARY, every_stem}),
-                         [](const ::testing::TestParamInfo<driver_case>& info) {
-                           return info.index == 0 ? "systemepc" : "long_texts";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    drivers, concurrent_text_calls,
+    ::testing::Values(driver_case{"systemepc", &loaded_drivers::systemepc, systemepc_stateless},
+                      driver_case{"long_texts", &loaded_drivers::long_texts, every_stem}),
+    [](const ::testing::TestParamInfo<driver_case>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace systemepc::boundary_test
