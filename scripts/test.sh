@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing (as root), starts a virtual X
 # display and a fresh Wine prefix, then configures, builds and tests each of
-# the eight targets through its workflow preset.
+# the eight targets through its workflow preset, and the ThreadSanitizer
+# build of the tests of calls from many threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -85,7 +86,7 @@ start_wine
 CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 CTEST_PARALLEL_LEVEL=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
-for preset in linux linux-i686 linux-aarch64 linux-armhf mingw-i686 mingw-x86_64 asan fuzz; do
+for preset in linux linux-i686 linux-aarch64 linux-armhf mingw-i686 mingw-x86_64 asan tsan fuzz; do
   echo "== $preset"
   cmake --workflow --preset "$preset"
 done

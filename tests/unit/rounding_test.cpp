@@ -32,6 +32,17 @@ TEST(round_channel, halves_away_from_zero_after_narrowing) {
       {16777217.0, 16777216},
       {8388607.5, 8388608},  // the last float with a half
       {-8388607.5, -8388608},
+      {8388607.75, 8388608},  // narrows to 2^23, the even neighbour
+      // From 2^23 to 2^24 every float is an integer: narrowing decides alone.
+      {8388608.0, 8388608},
+      {8388608.5, 8388608},  // a tie, to the even float
+      {8388609.5, 8388610},
+      {-8388609.5, -8388610},
+      {12582911.0, 12582911},
+      {-12582911.25, -12582911},
+      {16777215.0, 16777215},  // the largest float below 2^24
+      {16777215.5, 16777216},  // narrows up to 2^24
+      {-16777215.0, -16777215},
       {2147483520.0, 2147483520},  // the largest float below 2^31
       {2147483647.0, INT32_MIN},   // narrows to 2^31
       {-2147483648.0, INT32_MIN},  // exactly the smallest int

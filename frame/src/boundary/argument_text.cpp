@@ -6,29 +6,27 @@
 
 namespace systemepc::boundary {
 
-const char* argument_text::copy(const char* host_text) noexcept {
-  if (host_text == nullptr) return nullptr;
-  const std::size_t size = std::strlen(host_text) + 1;
-  if (size > capacity_) {
-    free_block();
-    block_ = static_cast<char*>(memory::allocate(size < kept_capacity ? kept_capacity : size));
-    // Without memory, read the host's text where it is: every entry point
-    // reads all of its arguments before it writes a result, so this is safe.
-    if (block_ == nullptr) return host_text;
-    capacity_ = size < kept_capacity ? kept_capacity : size;
+argument_text::argument_text(const char* host_text) noexcept : text_(host_text) {
+  if (host_text == nullptr) return;
+  const std::size_t length = std::strlen(host_text);
+  char* copy = local_;
+  if (length >= on_stack) {
+    block_ = static_cast<char*>(memory::allocate(length + 1));
+    // Without memory, the call reads the host's text where it is: the text
+    // is longer than a result string, so no result of the call overwrites
+    // it, and the library never writes to a host's text.
+    if (block_ == nullptr) return;
+    copy = block_;
   }
-  std::memcpy(block_, host_text, size);
-  return block_;
+  std::memcpy(copy, host_text, length);
+  // The copy's own NUL where strlen found one, so that it ends there even if
+  // the text changed meanwhile (a result string that a racing call rewrote).
+  copy[length] = '\0';
+  text_ = copy;
 }
 
-void argument_text::done() noexcept {
-  if (capacity_ > kept_capacity) free_block();
-}
-
-void argument_text::free_block() noexcept {
-  memory::release(block_);
-  block_ = nullptr;
-  capacity_ = 0;
+argument_text::~argument_text() {
+  if (block_ != nullptr) memory::release(block_);
 }
 
 }  // namespace systemepc::boundary

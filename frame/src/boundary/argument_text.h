@@ -1,31 +1,39 @@
 // A private copy of a host's text argument, taken before anything is
 // written, so that a host may pass a previous result string back in.
+//
+// Each call makes its own copies and gives them up before it returns: on
+// the caller's stack up to a bound, in private memory beyond it. Calls share
+// nothing here, so even calls that a host makes from several threads at
+// once (which the interface does not allow) keep their texts apart, and an
+// ordinary call takes no heap block.
 #pragma once
 
 #include <cstddef>
+
+#include "boundary/result_buffer.h"
 
 namespace systemepc::boundary {
 
 class argument_text {
  public:
-  argument_text() = default;
+  // Copies the host's text; a null text stays null.
+  explicit argument_text(const char* host_text) noexcept;
   argument_text(const argument_text&) = delete;
   argument_text& operator=(const argument_text&) = delete;
-  ~argument_text() { free_block(); }
+  ~argument_text();
 
-  // Copies the host's text (null stays null) and returns the copy.
-  const char* copy(const char* host_text) noexcept;
-
-  // Ends the use of the copy. A small block is kept for the next call so
-  // that ordinary calls do not allocate; a large one is given back.
-  void done() noexcept;
+  // The copy, NUL-terminated, or null.
+  const char* text() const noexcept { return text_; }
 
  private:
-  static constexpr std::size_t kept_capacity = 4096;
-  void free_block() noexcept;
+  // Texts of fewer bytes stay on the stack: every number a host writes, and
+  // every result string passed back.
+  static constexpr std::size_t on_stack = 256;
+  static_assert(on_stack >= result_buffer::capacity);
 
-  char* block_ = nullptr;
-  std::size_t capacity_ = 0;
+  const char* text_;
+  char* block_ = nullptr;  // private memory for a longer text
+  char local_[on_stack];
 };
 
 }  // namespace systemepc::boundary

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "core/core.h"
+#include "boundary/argument_text.h"
 #include "boundary/library.h"
 #include "entry_points/conventions.h"
 #include "entry_points/table.h"
@@ -21,15 +22,11 @@ using textnum::round_channel;
 const char* text_result(std::string_view text) noexcept { return the_results().store(text); }
 
 const char* real_result(double value) noexcept {
-  char* out = the_results().data();
-  textnum::write_real(textnum::narrow(value), out);
-  return out;
+  return the_results().store_real(textnum::narrow(value));
 }
 
 const char* integer_result(std::int32_t value) noexcept {
-  char* out = the_results().data();
-  textnum::write_integer(value, out);
-  return out;
+  return the_results().store_integer(value);
 }
 
 double as_double(std::int32_t value) noexcept { return static_cast<double>(value); }
@@ -38,35 +35,32 @@ std::int32_t low_32(std::int64_t v) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// A text form's arguments: private copies taken before anything else runs,
-// so that a result string may come back as an argument; released when the
-// call ends.
+// A text form's arguments: the call's own copies, taken before anything
+// else runs, so that a result string may come back as an argument; given up
+// when the call returns.
 class text_arguments {
  public:
   explicit text_arguments(const char* first, const char* second = nullptr) noexcept
-      : first_(the_frame().first_argument.copy(first)),
-        second_(the_frame().second_argument.copy(second)) {}
-  text_arguments(const text_arguments&) = delete;
-  text_arguments& operator=(const text_arguments&) = delete;
-  ~text_arguments() {
-    the_frame().first_argument.done();
-    the_frame().second_argument.done();
-  }
+      : first_(first), second_(second) {}
 
-  const char* first() const noexcept { return first_; }
+  const char* first() const noexcept { return first_.text(); }
   // Channels of the analog stems are reals, rounded to nearest even.
   std::int32_t real_channel() const noexcept {
-    return textnum::round_text_channel(textnum::read_real(first_));
+    return textnum::round_text_channel(textnum::read_real(first_.text()));
   }
   // Channels and values of the binary stems are integers, low 32 bits.
-  std::int32_t integer_channel() const noexcept { return low_32(textnum::read_integer(first_)); }
-  std::int32_t integer_value() const noexcept { return low_32(textnum::read_integer(second_)); }
+  std::int32_t integer_channel() const noexcept {
+    return low_32(textnum::read_integer(first_.text()));
+  }
+  std::int32_t integer_value() const noexcept {
+    return low_32(textnum::read_integer(second_.text()));
+  }
   // Real values pass through single precision.
-  double real_value() const noexcept { return textnum::read_real(second_); }
+  double real_value() const noexcept { return textnum::read_real(second_.text()); }
 
  private:
-  const char* first_;
-  const char* second_;
+  const argument_text first_;
+  const argument_text second_;
 };
 
 }  // namespace

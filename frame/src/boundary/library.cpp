@@ -1,7 +1,5 @@
 #include "boundary/library.h"
 
-#include <new>
-
 #include "core/core.h"
 #include "memory/memory.h"
 
@@ -9,15 +7,11 @@ namespace systemepc::boundary {
 
 namespace {
 
-// Raw storage, so that nothing is built before load or after unload.
-alignas(frame_state) unsigned char frame_storage[sizeof(frame_state)];
+// Constant-initialized: nothing is built before load or after unload.
 result_buffer results;
 
 }  // namespace
 
-frame_state& the_frame() noexcept {
-  return *std::launder(reinterpret_cast<frame_state*>(frame_storage));
-}
 result_buffer& the_results() noexcept { return results; }
 
 void load_memory_and_results() noexcept {
@@ -25,14 +19,10 @@ void load_memory_and_results() noexcept {
   results.store("");
 }
 
-void load_core() noexcept {
-  new (frame_storage) frame_state{};
-  core::load();
-}
+void load_core() noexcept { core::load(); }
 
 void unload() noexcept {
   core::unload();
-  the_frame().~frame_state();
   memory::close_private_memory();
 }
 

@@ -12,7 +12,9 @@ void open_private_memory() noexcept;
 // elsewhere each owner releases its own blocks first.
 void close_private_memory() noexcept;
 
-// Null when memory cannot be had.
+// Null when memory cannot be had. Both may be called from several threads
+// at once (the C heap; on Windows a heap that serializes its calls), as a
+// host that breaks the rule of one call at a time makes them.
 void* allocate(std::size_t size) noexcept;
 void release(void* block) noexcept;
 

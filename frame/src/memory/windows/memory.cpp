@@ -10,6 +10,8 @@ namespace {
 HANDLE private_heap = nullptr;
 }
 
+// Without HEAP_NO_SERIALIZE: racing calls of a host that breaks the rule of
+// one call at a time take their blocks one after the other.
 void open_private_memory() noexcept { private_heap = HeapCreate(0, 4096, 0); }
 
 void close_private_memory() noexcept {
