@@ -216,12 +216,11 @@ systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES 
 # an undefined channel, for the boundary and for a driver's own layers.
 systemepc_layer(systemepc_core FOLDER core ROOT ${frame_sources})
 systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
-  SOURCES argument_text.cpp cxx_runtime.cpp exports.cpp library.cpp result_buffer.cpp
+  SOURCES argument_text.cpp exports.cpp library.cpp result_buffer.cpp
   OS_SOURCES library.cpp
   LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
 target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
 if(WIN32)
-  target_link_libraries(systemepc_boundary PUBLIC comctl32 ole32)
   target_compile_definitions(systemepc_boundary PRIVATE "SYSTEMEPC_API=")
 else()
   target_compile_definitions(systemepc_boundary PRIVATE

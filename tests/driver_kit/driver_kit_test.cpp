@@ -1,11 +1,13 @@
 // scripts/new-driver and the projects it writes: bad input is refused with
 // one line and nothing written; a project as generated builds for Linux and
-// 32-bit Windows, passes the probe's conformance pass on both and exports
-// exactly the listed names; a project with one channel filled in shows it
-// through the probe.
+// 32-bit Windows, passes the probe's conformance pass on both, exports
+// exactly the listed names and imports nothing of systemepc's own load
+// steps; a project with one channel filled in shows it through the probe.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +357,28 @@ TEST_F(skeleton_on_windows, exports_exactly_the_listed_names_with_ordinals_in_by
     EXPECT_EQ(table->names[i], entry_points::all[i].name);
     EXPECT_EQ(table->ordinals[i], i + 1) << table->names[i];
   }
+}
+
+// The frame's load steps need nothing of the common controls or COM: those
+// are systemepc's own, for its notice.
+TEST_F(skeleton_on_windows, imports_neither_the_common_controls_nor_com) {
+  ASSERT_EQ(project->tested("mingw-i686").status, 0) << shown(project->tested("mingw-i686"));
+  const auto imports = pe_imports((project->bin("mingw-i686") / "kit_skeleton.dll").string());
+  ASSERT_TRUE(imports.has_value());
+  std::vector<std::string> dlls;
+  for (const pe_import& dll : *imports) {
+    std::string name = dll.dll;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    dlls.push_back(name);
+    if (name == "kernel32.dll") {
+      EXPECT_NE(std::find(dll.functions.begin(), dll.functions.end(), "HeapCreate"),
+                dll.functions.end())
+          << "the private heap's first call";
+    }
+  }
+  EXPECT_NE(std::find(dlls.begin(), dlls.end(), "kernel32.dll"), dlls.end());
+  for (const char* absent : {"comctl32.dll", "ole32.dll"})
+    EXPECT_EQ(std::find(dlls.begin(), dlls.end(), absent), dlls.end()) << absent;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/cd_service.h"
 #include "platform/linux/cd_drives.h"
 
 namespace systemepc::platform {
@@ -33,13 +34,15 @@ struct fake_kernel {
   int bad_descriptors = 0;
 };
 
-fake_kernel* kernel = nullptr;
+fake_kernel& kernel_of(void* context) { return *static_cast<fake_kernel*>(context); }
 
-void fake_list(void* context, void (*visit)(void*, const char*) noexcept) noexcept {
-  for (const std::string& name : kernel->block_devices) visit(context, name.c_str());
+void fake_list(void* context, name_visitor visitor) noexcept {
+  for (const std::string& name : kernel_of(context).block_devices)
+    visitor.visit(visitor.context, name.c_str());
 }
 
-int fake_open(const char* path, int flags) noexcept {
+int fake_open(void* context, const char* path, int flags) noexcept {
+  fake_kernel* const kernel = &kernel_of(context);
   kernel->calls.push_back(std::string("open ") + path);
   if (flags != (O_RDONLY | O_NONBLOCK | O_CLOEXEC)) ++kernel->wrong_flags;
   if (kernel->refusing.count(path) != 0) return -1;
@@ -48,7 +51,9 @@ int fake_open(const char* path, int flags) noexcept {
   return descriptor;
 }
 
-int fake_ioctl(int descriptor, unsigned long request, unsigned long argument) noexcept {
+int fake_ioctl(void* context, int descriptor, unsigned long request,
+               unsigned long argument) noexcept {
+  fake_kernel* const kernel = &kernel_of(context);
   if (kernel->open_descriptors.count(descriptor) == 0) ++kernel->bad_descriptors;
   switch (request) {
     case CDROM_LOCKDOOR:
@@ -66,22 +71,19 @@ int fake_ioctl(int descriptor, unsigned long request, unsigned long argument) no
   return kernel->ioctls_fail ? -1 : 0;
 }
 
-int fake_close(int descriptor) noexcept {
+int fake_close(void* context, int descriptor) noexcept {
+  fake_kernel* const kernel = &kernel_of(context);
   kernel->calls.push_back("close");
   if (kernel->open_descriptors.erase(descriptor) == 0) ++kernel->bad_descriptors;
   return 0;
 }
 
-const cd_calls fake_calls = {fake_list, fake_open, fake_ioctl, fake_close};
-
 class linux_drives : public ::testing::Test {
  protected:
-  void SetUp() override { kernel = &fake; }
   void TearDown() override {
     EXPECT_TRUE(fake.open_descriptors.empty()) << "a descriptor was left open";
     EXPECT_EQ(fake.wrong_flags, 0) << "an open without O_RDONLY|O_NONBLOCK|O_CLOEXEC";
     EXPECT_EQ(fake.bad_descriptors, 0) << "a call on a descriptor that was not open";
-    kernel = nullptr;
   }
 
   // The calls made by one action, and only those.
@@ -101,7 +103,9 @@ class linux_drives : public ::testing::Test {
   }
 
   fake_kernel fake;
-  linux_cd_drives drives{fake_calls};
+  const cd_calls calls{&fake, fake_list, fake_open, fake_ioctl, fake_close};
+  linux_cd_drives drives{calls};
+  const cd_drives service = cd_service(drives);
 };
 
 TEST_F(linux_drives, lists_sr_devices_in_number_order_and_nothing_else) {
@@ -128,6 +132,31 @@ TEST_F(linux_drives, skips_a_drive_that_refuses_and_acts_on_the_first_that_opens
   EXPECT_EQ(calls_of([&] { drives.door(false); }), (log{"open /dev/sr1", "closetray", "close"}));
   drives.rebuild();
   EXPECT_EQ(door_opens(), log{"/dev/sr2"});
+}
+
+// The service's calls, as the binary-output set makes them: channel 0 lists
+// the drives, moves the first one's door and lists them again; any other
+// channel lists them. With every drive gone, the door command goes to the
+// drive the last listing opened last.
+TEST_F(linux_drives, the_services_calls_list_the_drives_around_the_door_command) {
+  const log scan = {"open /dev/sr0", "close", "open /dev/sr1", "close"};
+  auto around = [&scan](const log& door) {
+    log calls = scan;
+    calls.insert(calls.end(), door.begin(), door.end());
+    calls.insert(calls.end(), scan.begin(), scan.end());
+    return calls;
+  };
+  fake.block_devices = {"sr1", "sda", "sr0"};
+  EXPECT_EQ(calls_of([&] { service.move_first_door(service.context, true); }),
+            around({"open /dev/sr0", "lockdoor 0", "eject", "close"}));
+  EXPECT_EQ(calls_of([&] { service.move_first_door(service.context, false); }),
+            around({"open /dev/sr0", "closetray", "close"}));
+  EXPECT_EQ(calls_of([&] { service.rescan(service.context); }), scan);
+
+  fake.block_devices.clear();
+  EXPECT_EQ(calls_of([&] { service.move_first_door(service.context, true); }),
+            (log{"open /dev/sr1", "lockdoor 0", "eject", "close"}));
+  EXPECT_TRUE(calls_of([&] { service.rescan(service.context); }).empty());
 }
 
 TEST_F(linux_drives, keeps_at_most_ten_drives_and_opens_none_past_them) {
@@ -203,7 +232,7 @@ TEST(linux_drives_on_this_kernel, lists_the_block_folder) {
   for (const auto& entry : std::filesystem::directory_iterator("/sys/class/block", error))
     expected.insert(entry.path().filename().string());
   std::set<std::string> listed;
-  system_cd_calls.list_block_devices(&listed, collect_name);
+  system_cd_calls.list_block_devices(system_cd_calls.context, {&listed, collect_name});
   EXPECT_EQ(listed, expected);
 }
 

@@ -97,7 +97,7 @@ struct fake_system {
   }
 };
 
-fake_system* fake = nullptr;
+fake_system& fake_of(void* context) { return *static_cast<fake_system*>(context); }
 
 strings copy(const char* const* list) {
   strings out;
@@ -105,38 +105,38 @@ strings copy(const char* const* list) {
   return out;
 }
 
-const char* const* fake_environment() noexcept {
+const char* const* fake_environment(void* context) noexcept {
+  fake_system* const fake = &fake_of(context);
   fake->pointers.clear();
   for (const std::string& entry : fake->environment) fake->pointers.push_back(entry.c_str());
   fake->pointers.push_back(nullptr);
   return fake->pointers.data();
 }
 
-child_ending fake_run(const char* const* argv, const char* const* envp) noexcept {
+child_ending fake_run(void* context, const char* const* argv, const char* const* envp) noexcept {
+  fake_system* const fake = &fake_of(context);
   fake->runs.push_back({copy(argv), copy(envp)});
   const auto ending = fake->endings.find(argv[0]);
   return ending != fake->endings.end() ? ending->second : exited(0);
 }
 
-std::uint32_t fake_active_window() noexcept {
-  ++fake->window_lookups;
-  return fake->active_window;
+std::uint32_t fake_active_window(void* context) noexcept {
+  ++fake_of(context).window_lookups;
+  return fake_of(context).active_window;
 }
 
-locale_support fake_locale(const char* name) noexcept {
-  const auto found = fake->locales.find(name);
-  return found != fake->locales.end() ? found->second : locale_support::missing;
+locale_support fake_locale(void* context, const char* name) noexcept {
+  const std::map<std::string, locale_support>& locales = fake_of(context).locales;
+  const auto found = locales.find(name);
+  return found != locales.end() ? found->second : locale_support::missing;
 }
-
-constexpr notice_calls fake_calls = {fake_environment, fake_run, fake_active_window, fake_locale};
 
 class notice_choice : public ::testing::Test {
  protected:
-  void SetUp() override { fake = &system_; }
-  void TearDown() override { fake = nullptr; }
-
   void show(std::string_view title = title_1252, std::string_view text = text_1252) {
-    linux_notice notice(fake_calls);
+    const notice_calls calls = {&system_, fake_environment, fake_run, fake_active_window,
+                                fake_locale};
+    linux_notice notice(calls);
     notice.show(title, text);
   }
   const fake_system::run& only_run() const {
@@ -427,13 +427,18 @@ TEST_F(notice_choice, leaves_the_box_unattached_without_a_window_of_the_host) {
 // --- The system's locale answers -----------------------------------------
 
 TEST(linux_notice_system_locale, tells_installed_utf8_locales_from_the_rest) {
-  EXPECT_EQ(system_notice_calls.locale("C"), locale_support::other_charset);
-  EXPECT_EQ(system_notice_calls.locale("POSIX"), locale_support::other_charset);
-  EXPECT_EQ(system_notice_calls.locale("xx_NOWHERE.UTF-8"), locale_support::missing);
-  EXPECT_EQ(system_notice_calls.locale("not a locale/.."), locale_support::missing);
+  EXPECT_EQ(system_notice_calls.locale(system_notice_calls.context, "C"),
+            locale_support::other_charset);
+  EXPECT_EQ(system_notice_calls.locale(system_notice_calls.context, "POSIX"),
+            locale_support::other_charset);
+  EXPECT_EQ(system_notice_calls.locale(system_notice_calls.context, "xx_NOWHERE.UTF-8"),
+            locale_support::missing);
+  EXPECT_EQ(system_notice_calls.locale(system_notice_calls.context, "not a locale/.."),
+            locale_support::missing);
   if (const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr)) {
     freelocale(utf8);
-    EXPECT_EQ(system_notice_calls.locale("C.UTF-8"), locale_support::utf8);
+    EXPECT_EQ(system_notice_calls.locale(system_notice_calls.context, "C.UTF-8"),
+              locale_support::utf8);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "linux_notice_programs.h"
 #include "platform/linux/notice.h"
 #include "platform/linux/x11_active_window.h"
+#include "platform/linux/xcb_protocol.h"
 #include "x11_display.h"
 
 namespace systemepc::platform {
@@ -122,7 +123,7 @@ TEST_P(active_window, is_the_hosts_only_when_its_pid_and_machine_are) {
   const auto pid = static_cast<std::uint32_t>(getpid());
   x_->set_pid(window_, c.own_pid ? pid : pid + 1);
   if (c.machine != nullptr) {
-    x_->set_string(window_, x11_display::atom_wm_client_machine,
+    x_->set_string(window_, xcb::atom_wm_client_machine,
                    std::string(c.machine) == "this" ? host_name() : c.machine);
   }
   if (c.active) x_->make_active(window_);

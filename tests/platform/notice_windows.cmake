@@ -2,11 +2,14 @@
 # the notice's steps against a fake of the window calls (neither needs
 # <windows.h>: built natively too, with this OS's private memory); the
 # notice class on real windows; the DLL as a host loads it (under Wine).
-foreach(name windows_disabled_windows_test windows_notice_steps_test)
-  systemepc_test(${name} SOURCES ${name}.cpp
-                 ${PROJECT_SOURCE_DIR}/drivers/systemepc/src/platform/windows/disabled_windows.cpp
-                 LIBS systemepc_platform systemepc_memory)
-endforeach()
+set(windows_platform ${PROJECT_SOURCE_DIR}/drivers/systemepc/src/platform/windows)
+systemepc_test(windows_disabled_windows_test
+  SOURCES windows_disabled_windows_test.cpp ${windows_platform}/disabled_windows.cpp
+  LIBS systemepc_platform systemepc_memory)
+systemepc_test(windows_notice_steps_test
+  SOURCES windows_notice_steps_test.cpp ${windows_platform}/disabled_windows.cpp
+          ${windows_platform}/notice.cpp
+  LIBS systemepc_platform systemepc_memory)
 
 if(WIN32)
   systemepc_test(windows_notice_test SOURCES windows_notice_test.cpp LIBS systemepc_platform)

@@ -40,9 +40,9 @@ Entry entry_point(HMODULE library, const char* name) {
   return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
-// Puts replacement in the slot where a loaded module finds one imported
-// function; answers what the slot held, or null when there is no such import.
-void* patch_import(HMODULE module, const char* dll, const char* function, void* replacement) {
+// The slot where a loaded module finds one function it imports from a DLL,
+// or null when it imports no such function by name.
+IMAGE_THUNK_DATA* import_slot(HMODULE module, const char* dll, const char* function) {
   auto* const base = reinterpret_cast<unsigned char*>(module);
   const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -59,16 +59,23 @@ void* patch_import(HMODULE module, const char* dll, const char* function, void* 
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       const auto* named =
           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) != 0) continue;
-      DWORD protection = 0;
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-      void* const previous = reinterpret_cast<void*>(slots->u1.Function);
-      slots->u1.Function = reinterpret_cast<decltype(slots->u1.Function)>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-      return previous;
+      if (std::strcmp(reinterpret_cast<const char*>(named->Name), function) == 0) return slots;
     }
   }
   return nullptr;
+}
+
+// Puts replacement in that slot; answers what the slot held, or null when
+// there is no such import.
+void* patch_import(HMODULE module, const char* dll, const char* function, void* replacement) {
+  IMAGE_THUNK_DATA* const slot = import_slot(module, dll, function);
+  if (slot == nullptr) return nullptr;
+  DWORD protection = 0;
+  VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection);
+  void* const previous = reinterpret_cast<void*>(slot->u1.Function);
+  slot->u1.Function = reinterpret_cast<decltype(slot->u1.Function)>(replacement);
+  VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+  return previous;
 }
 
 // The library's calls of MessageBoxA, seen on their way to the real one.
@@ -296,6 +303,13 @@ INSTANTIATE_TEST_SUITE_P(entries, calibration_entry, ::testing::ValuesIn(calibra
                          [](const ::testing::TestParamInfo<calibration_case>& info) {
                            return std::string(info.param.entry) + "_" + std::to_string(info.index);
                          });
+
+// The driver's own load steps, for its notice: the common controls and COM
+// (a driver made by scripts/new-driver imports neither).
+TEST_F(calibration_host, imports_the_common_controls_and_com_for_its_load_steps) {
+  EXPECT_NE(import_slot(library_, "comctl32.dll", "InitCommonControls"), nullptr);
+  EXPECT_NE(import_slot(library_, "ole32.dll", "CoInitialize"), nullptr);
+}
 
 TEST_F(calibration_host, notice_has_no_owner_when_no_window_is_in_the_foreground) {
   const HWND last = window(true, 0);

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/cd_service.h"
 #include "platform/windows/cd_drives.h"
 
 namespace systemepc::platform {
@@ -42,9 +43,10 @@ struct fake_pc {
   }
 };
 
-fake_pc* pc = nullptr;
+fake_pc& pc_of(void* context) { return *static_cast<fake_pc*>(context); }
 
-std::uint32_t fake_drive_strings(std::uint32_t size, char* buffer) noexcept {
+std::uint32_t fake_drive_strings(void* context, std::uint32_t size, char* buffer) noexcept {
+  fake_pc* const pc = &pc_of(context);
   pc->calls.push_back("drive strings " + std::to_string(size));
   const std::uint32_t needed = static_cast<std::uint32_t>(pc->roots.size());
   if (needed + 1 > size) return needed + 1;
@@ -61,8 +63,9 @@ std::string raw(std::uint32_t device, std::uint32_t message, std::uintptr_t flag
   return text;
 }
 
-std::uint32_t fake_send(std::uint32_t device, std::uint32_t message, std::uintptr_t flags,
-                        std::uintptr_t parameters) noexcept {
+std::uint32_t fake_send(void* context, std::uint32_t device, std::uint32_t message,
+                        std::uintptr_t flags, std::uintptr_t parameters) noexcept {
+  fake_pc* const pc = &pc_of(context);
   constexpr std::uint32_t refused = 275;  // MCIERR_INVALID_FILE
   if (device == 0xFFFFFFFF && message == 0x0804 && flags == 0x2 && parameters == 0) {
     pc->calls.push_back("close all");
@@ -101,8 +104,6 @@ std::uint32_t fake_send(std::uint32_t device, std::uint32_t message, std::uintpt
   return MCIERR_UNRECOGNIZED_COMMAND;
 }
 
-const cd_calls fake_calls = {fake_drive_strings, fake_send};
-
 std::string roots_of(const char* letters) {
   std::string roots;
   for (const char* letter = letters; *letter; ++letter)
@@ -112,9 +113,6 @@ std::string roots_of(const char* letters) {
 
 class windows_drives : public ::testing::Test {
  protected:
-  void SetUp() override { pc = &fake; }
-  void TearDown() override { pc = nullptr; }
-
   template <typename Action>
   log calls_of(Action action) {
     fake.calls.clear();
@@ -128,17 +126,15 @@ class windows_drives : public ::testing::Test {
     return calls.size() == 1 ? calls[0] : "not one call";
   }
 
-  fake_pc fake;
-  windows_cd_drives drives{fake_calls};
-};
+  // The binary-output set on channel 0: the service lists the drives, sends
+  // the first one the door command and lists them again.
+  void tray_action(bool open) { service.move_first_door(service.context, open); }
 
-// The binary-output set on channel 0, value 1: rebuild, select, door, rebuild.
-void tray_action(windows_cd_drives& drives, bool open) {
-  drives.rebuild();
-  drives.select_first();
-  drives.door(open);
-  drives.rebuild();
-}
+  fake_pc fake;
+  const cd_calls calls{&fake, fake_drive_strings, fake_send};
+  windows_cd_drives drives{calls};
+  const cd_drives service = cd_service(drives);
+};
 
 TEST_F(windows_drives, drives_d_and_e_call_by_call) {
   fake.roots = roots_of("CDEZ");
@@ -150,16 +146,18 @@ TEST_F(windows_drives, drives_d_and_e_call_by_call) {
   expected.insert(expected.end(), scan.begin(), scan.end());
   // Identifiers are fresh on every open here, so each name stands for the
   // device of the open just before it.
-  EXPECT_EQ(calls_of([&] { tray_action(drives, true); }), expected);
+  EXPECT_EQ(calls_of([&] { tray_action(true); }), expected);
   EXPECT_EQ(door_target(), "door open E:");  // the last opened is current after a rebuild
   drives.select_first();
   EXPECT_EQ(calls_of([&] { drives.door(false); }), log{"door closed D:"});
+  // Any other channel: the list alone, which closes every device first.
+  EXPECT_EQ(calls_of([&] { service.rescan(service.context); }), scan);
 }
 
 TEST_F(windows_drives, a_first_drive_that_refuses_leaves_the_next_one_first) {
   fake.roots = roots_of("CDEF");
   fake.cd_roots = {"E:\\", "F:\\"};  // D: holds no disc drive, or refuses
-  EXPECT_EQ(calls_of([&] { tray_action(drives, true); }),
+  EXPECT_EQ(calls_of([&] { tray_action(true); }),
             (log{"drive strings 200", "close all", "open C:\\", "open D:\\", "open E:\\", "time E:",
                  "open F:\\", "time F:", "door open E:", "drive strings 200", "close all",
                  "open C:\\", "open D:\\", "open E:\\", "time E:", "open F:\\", "time F:"}));
@@ -168,7 +166,7 @@ TEST_F(windows_drives, a_first_drive_that_refuses_leaves_the_next_one_first) {
 TEST_F(windows_drives, with_no_drive_the_door_goes_to_the_last_device_known) {
   EXPECT_EQ(door_target(), "door open 0") << "before any drive ever opened";
   fake.roots = roots_of("C");
-  EXPECT_EQ(calls_of([&] { tray_action(drives, true); }),
+  EXPECT_EQ(calls_of([&] { tray_action(true); }),
             (log{"drive strings 200", "close all", "open C:\\", "door open 0", "drive strings 200",
                  "close all", "open C:\\"}));
 
@@ -176,7 +174,7 @@ TEST_F(windows_drives, with_no_drive_the_door_goes_to_the_last_device_known) {
   fake.cd_roots = {"D:\\"};
   drives.rebuild();
   fake.cd_roots.clear();  // the disc drive went away
-  tray_action(drives, true);
+  tray_action(true);
   EXPECT_EQ(door_target(), "door open D: (closed)");
 }
 

@@ -79,11 +79,13 @@ struct fake_desktop {
   }
 };
 
-fake_desktop* desktop = nullptr;
 disabled_window_list fake_disabled;
 
-int fake_enum_windows(window_visitor visit, std::intptr_t parameter) noexcept {
-  desktop->calls.push_back("EnumWindows(" + std::to_string(parameter) + ")");
+fake_desktop& desktop_of(void* context) { return *static_cast<fake_desktop*>(context); }
+
+int fake_enum_windows(void* context, window_visitor visit, std::intptr_t parameter) noexcept {
+  fake_desktop* const desktop = &desktop_of(context);
+  desktop->calls.push_back("EnumWindows");
   for (fake_window& window : desktop->windows) {
     if (visit(&window, parameter) == 0) {
       desktop->calls.push_back(std::string("stopped at ") + window.name);
@@ -93,7 +95,9 @@ int fake_enum_windows(window_visitor visit, std::intptr_t parameter) noexcept {
   return 1;
 }
 
-std::uint32_t fake_window_thread_process_id(void* handle, std::uint32_t* process) noexcept {
+std::uint32_t fake_window_thread_process_id(void* context, void* handle,
+                                            std::uint32_t* process) noexcept {
+  fake_desktop* const desktop = &desktop_of(context);
   desktop->calls.push_back((process != nullptr ? "thread and process of " : "thread of ") +
                            desktop->name(handle));
   const fake_window* const window = desktop->window(handle);
@@ -102,24 +106,28 @@ std::uint32_t fake_window_thread_process_id(void* handle, std::uint32_t* process
   return window->thread;
 }
 
-int fake_is_window_visible(void* handle) noexcept {
+int fake_is_window_visible(void* context, void* handle) noexcept {
+  fake_desktop* const desktop = &desktop_of(context);
   desktop->calls.push_back("visible " + desktop->name(handle));
   const fake_window* const window = desktop->window(handle);
   return window != nullptr && window->visible ? 1 : 0;
 }
 
-int fake_is_window_enabled(void* handle) noexcept {
+int fake_is_window_enabled(void* context, void* handle) noexcept {
+  fake_desktop* const desktop = &desktop_of(context);
   desktop->calls.push_back("enabled " + desktop->name(handle));
   const fake_window* const window = desktop->window(handle);
   return window != nullptr && window->enabled ? 1 : 0;
 }
 
-void* fake_foreground_window() noexcept {
+void* fake_foreground_window(void* context) noexcept {
+  fake_desktop* const desktop = &desktop_of(context);
   desktop->calls.push_back("foreground");
   return desktop->foreground.empty() ? nullptr : desktop->handle(desktop->foreground);
 }
 
-int fake_enable_window(void* handle, int enable) noexcept {
+int fake_enable_window(void* context, void* handle, int enable) noexcept {
+  fake_desktop* const desktop = &desktop_of(context);
   const std::string name = desktop->name(handle);
   if (enable == 0 || enable == 1) {
     desktop->calls.push_back((enable == 1 ? "enable " : "disable ") + name);
@@ -134,11 +142,12 @@ int fake_enable_window(void* handle, int enable) noexcept {
   return was_disabled ? 1 : 0;
 }
 
-std::uint32_t fake_current_thread_id() noexcept { return this_thread; }
-std::uint32_t fake_current_process_id() noexcept { return this_process; }
+std::uint32_t fake_current_thread_id(void* /*context*/) noexcept { return this_thread; }
+std::uint32_t fake_current_process_id(void* /*context*/) noexcept { return this_process; }
 
-int fake_message_box(void* owner, const char* text, const char* title,
+int fake_message_box(void* context, void* owner, const char* text, const char* title,
                      std::uint32_t type) noexcept {
+  fake_desktop* const desktop = &desktop_of(context);
   desktop->calls.push_back("box owned by " + desktop->name(owner));
   shown_box box;
   box.owner = desktop->name(owner);
@@ -155,26 +164,38 @@ int fake_message_box(void* owner, const char* text, const char* title,
   return 1;  // IDOK
 }
 
-const window_calls fake_calls = {
-    fake_enum_windows,      fake_window_thread_process_id, fake_is_window_visible,
-    fake_is_window_enabled, fake_foreground_window,        fake_enable_window,
-    fake_current_thread_id, fake_current_process_id,       fake_message_box};
+// The window calls of a desktop, with it as their context.
+window_calls calls_of(fake_desktop& desktop) {
+  return {&desktop,
+          fake_enum_windows,
+          fake_window_thread_process_id,
+          fake_is_window_visible,
+          fake_is_window_enabled,
+          fake_foreground_window,
+          fake_enable_window,
+          fake_current_thread_id,
+          fake_current_process_id,
+          fake_message_box};
+}
+
+// The notice on that desktop, recorded in the test's list.
+void show_on(fake_desktop& desktop, std::string_view title = notice_title,
+             std::string_view text = notice_text) {
+  const window_calls calls = calls_of(desktop);
+  windows_notice(calls, fake_disabled).show(title, text);
+}
 
 class notice_steps_test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    systemepc::memory::open_private_memory();
-    desktop = &fake;
-  }
+  void SetUp() override { systemepc::memory::open_private_memory(); }
   void TearDown() override {
     fake_disabled.release_thread(this_thread, [](void*) {});
     fake_disabled.release_thread(sibling_thread, [](void*) {});
-    desktop = nullptr;
     systemepc::memory::close_private_memory();
   }
 
-  static void show(std::string_view title = notice_title, std::string_view text = notice_text) {
-    notice_steps::show<fake_calls, fake_disabled>(title, text);
+  void show(std::string_view title = notice_title, std::string_view text = notice_text) {
+    show_on(fake, title, text);
   }
 
   // The single box shown; fails the test when there was not exactly one.
@@ -208,7 +229,7 @@ TEST_F(notice_steps_test, a_host_with_six_windows_step_by_step) {
   show();
 
   const call_log expected = {
-      "EnumWindows(1)",
+      "EnumWindows",
       "thread of A",
       "visible A",
       "enabled A",
@@ -261,43 +282,41 @@ struct one_window_case {
 
 TEST_F(notice_steps_test, one_window_through_the_steps) {
   const one_window_case cases[] = {
-      {"no window at all", {nullptr}, false, {"EnumWindows(1)", "foreground", "box owned by none"}},
+      {"no window at all", {nullptr}, false, {"EnumWindows", "foreground", "box owned by none"}},
       {"another thread's",
        {"W", sibling_thread},
        false,
-       {"EnumWindows(1)", "thread of W", "foreground", "box owned by none"}},
+       {"EnumWindows", "thread of W", "foreground", "box owned by none"}},
       {"another process's",
        {"W", foreign_thread, other_process},
        false,
-       {"EnumWindows(1)", "thread of W", "foreground", "box owned by none"}},
+       {"EnumWindows", "thread of W", "foreground", "box owned by none"}},
       {"hidden",
        {"W", this_thread, this_process, false},
        false,
-       {"EnumWindows(1)", "thread of W", "visible W", "foreground", "box owned by none"}},
+       {"EnumWindows", "thread of W", "visible W", "foreground", "box owned by none"}},
       {"already disabled",
        {"W", this_thread, this_process, true, false},
        false,
-       {"EnumWindows(1)", "thread of W", "visible W", "enabled W", "foreground",
-        "box owned by none"}},
+       {"EnumWindows", "thread of W", "visible W", "enabled W", "foreground", "box owned by none"}},
       {"the calling thread's, in the foreground",
        {"W"},
        true,
-       {"EnumWindows(1)", "thread of W", "visible W", "enabled W", "foreground", "foreground",
+       {"EnumWindows", "thread of W", "visible W", "enabled W", "foreground", "foreground",
         "thread and process of W", "box owned by W"}},
       {"another thread's of this process, in the foreground",
        {"W", sibling_thread},
        true,
-       {"EnumWindows(1)", "thread of W", "foreground", "thread and process of W",
-        "box owned by W"}},
+       {"EnumWindows", "thread of W", "foreground", "thread and process of W", "box owned by W"}},
       {"another process's, in the foreground",
        {"W", foreign_thread, other_process},
        true,
-       {"EnumWindows(1)", "thread of W", "foreground", "thread and process of W",
+       {"EnumWindows", "thread of W", "foreground", "thread and process of W",
         "box owned by none"}},
       {"the calling thread's, shown, enabled, in the background",
        {"W"},
        false,
-       {"EnumWindows(1)", "thread of W", "visible W", "enabled W", "foreground", "disable W",
+       {"EnumWindows", "thread of W", "visible W", "enabled W", "foreground", "disable W",
         "foreground", "box owned by none", "enable W"}},
   };
   for (const one_window_case& c : cases) {
@@ -305,13 +324,11 @@ TEST_F(notice_steps_test, one_window_through_the_steps) {
     fake_desktop desk;
     if (c.window.name != nullptr) desk.windows = {c.window};
     if (c.in_foreground) desk.foreground = c.window.name;
-    desktop = &desk;
-    show();
+    show_on(desk);
     EXPECT_EQ(desk.calls, c.calls);
     EXPECT_EQ(desk.windows.empty() || desk.windows.front().enabled, c.window.enabled);
     EXPECT_TRUE(fake_disabled.empty());
   }
-  desktop = &fake;
 }
 
 TEST_F(notice_steps_test, foreground_is_asked_afresh_for_each_window) {
@@ -323,7 +340,7 @@ TEST_F(notice_steps_test, foreground_is_asked_afresh_for_each_window) {
 
   show();
 
-  EXPECT_EQ(fake.calls, (call_log{"EnumWindows(1)",
+  EXPECT_EQ(fake.calls, (call_log{"EnumWindows",
                                   "thread of A",
                                   "visible A",
                                   "enabled A",
@@ -386,7 +403,7 @@ TEST_F(notice_steps_test, a_window_that_cannot_be_recorded_is_not_disabled) {
   show();
   systemepc::memory::open_private_memory();  // for TearDown
 
-  EXPECT_EQ(fake.calls, (call_log{"EnumWindows(1)", "thread of A", "visible A", "enabled A",
+  EXPECT_EQ(fake.calls, (call_log{"EnumWindows", "thread of A", "visible A", "enabled A",
                                   "foreground", "thread of B", "visible B", "enabled B",
                                   "foreground", "foreground", "box owned by none"}));
   EXPECT_TRUE(disabled_now().empty());

@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The XCB types the library does not use itself, as the protocol lays them
-// out; the others come from the library's own list.
+// out; the others, and the atoms, are the library's own.
 using namespace platform::xcb;
 struct xcb_event {
   std::uint8_t response_type;
@@ -80,59 +80,45 @@ constexpr std::uint8_t replace = 0;
 
 }  // namespace
 
-// Each XCB function used: name (after xcb_), result, parameters.
-#define SYSTEMEPC_TEST_XCB_FUNCTIONS(X)                                                            \
-  X(connect, x11_display::connection*, (const char*, int*))                                        \
-  X(connection_has_error, int, (x11_display::connection*))                                         \
-  X(disconnect, void, (x11_display::connection*))                                                  \
-  X(flush, int, (x11_display::connection*))                                                        \
-  X(generate_id, std::uint32_t, (x11_display::connection*))                                        \
-  X(get_setup, const xcb_setup*, (x11_display::connection*))                                       \
-  X(setup_roots_iterator, xcb_screen_iterator, (const xcb_setup*))                                 \
-  X(screen_next, void, (xcb_screen_iterator*))                                                     \
-  X(create_window, xcb_cookie,                                                                     \
-    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::int16_t,           \
-     std::int16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint32_t,      \
-     std::uint32_t, const void*))                                                                  \
-  X(destroy_window, xcb_cookie, (x11_display::connection*, std::uint32_t))                         \
-  X(change_property, xcb_cookie,                                                                   \
-    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,          \
-     std::uint8_t, std::uint32_t, const void*))                                                    \
-  X(delete_property, xcb_cookie, (x11_display::connection*, std::uint32_t, std::uint32_t))         \
-  X(intern_atom, xcb_cookie, (x11_display::connection*, std::uint8_t, std::uint16_t, const char*)) \
-  X(intern_atom_reply, xcb_intern_atom_reply*,                                                     \
-    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
-  X(get_property, xcb_cookie,                                                                      \
-    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,          \
-     std::uint32_t, std::uint32_t))                                                                \
-  X(get_property_reply, xcb_get_property_reply*,                                                   \
-    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
-  X(get_property_value, void*, (const xcb_get_property_reply*))                                    \
-  X(get_property_value_length, int, (const xcb_get_property_reply*))                               \
-  X(query_tree, xcb_cookie, (x11_display::connection*, std::uint32_t))                             \
-  X(query_tree_reply, xcb_query_tree_reply*, (x11_display::connection*, xcb_cookie, xcb_error**))  \
-  X(query_tree_children, std::uint32_t*, (const xcb_query_tree_reply*))                            \
-  X(query_tree_children_length, int, (const xcb_query_tree_reply*))                                \
-  X(get_geometry, xcb_cookie, (x11_display::connection*, std::uint32_t))                           \
-  X(get_geometry_reply, xcb_get_geometry_reply*,                                                   \
-    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
-  X(send_event, xcb_cookie,                                                                        \
-    (x11_display::connection*, std::uint8_t, std::uint32_t, std::uint32_t, const char*))           \
-  X(set_selection_owner, xcb_cookie,                                                               \
-    (x11_display::connection*, std::uint32_t, std::uint32_t, std::uint32_t))                       \
-  X(get_selection_owner, xcb_cookie, (x11_display::connection*, std::uint32_t))                    \
-  X(get_selection_owner_reply, xcb_get_selection_owner_reply*,                                     \
-    (x11_display::connection*, xcb_cookie, xcb_error**))                                           \
-  X(convert_selection, xcb_cookie,                                                                 \
-    (x11_display::connection*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,         \
-     std::uint32_t))                                                                               \
-  X(poll_for_event, xcb_event*, (x11_display::connection*))                                        \
-  X(get_input_focus, xcb_cookie, (x11_display::connection*))                                       \
-  X(get_input_focus_reply, void*, (x11_display::connection*, xcb_cookie, xcb_error**))
+// The XCB functions the tests call besides the library's list
+// (xcb_protocol.h), in the same form.
+#define SYSTEMEPC_TEST_XCB_FUNCTIONS(X)                                                           \
+  X(flush, int, (xcb_connection*))                                                                \
+  X(generate_id, std::uint32_t, (xcb_connection*))                                                \
+  X(create_window, xcb_cookie,                                                                    \
+    (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::int16_t, std::int16_t,     \
+     std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t,    \
+     const void*))                                                                                \
+  X(destroy_window, xcb_cookie, (xcb_connection*, std::uint32_t))                                 \
+  X(change_property, xcb_cookie,                                                                  \
+    (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t,    \
+     std::uint32_t, const void*))                                                                 \
+  X(delete_property, xcb_cookie, (xcb_connection*, std::uint32_t, std::uint32_t))                 \
+  X(query_tree, xcb_cookie, (xcb_connection*, std::uint32_t))                                     \
+  X(query_tree_reply, xcb_query_tree_reply*, (xcb_connection*, xcb_cookie, xcb_error**))          \
+  X(query_tree_children, std::uint32_t*, (const xcb_query_tree_reply*))                           \
+  X(query_tree_children_length, int, (const xcb_query_tree_reply*))                               \
+  X(get_geometry, xcb_cookie, (xcb_connection*, std::uint32_t))                                   \
+  X(get_geometry_reply, xcb_get_geometry_reply*, (xcb_connection*, xcb_cookie, xcb_error**))      \
+  X(send_event, xcb_cookie,                                                                       \
+    (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, const char*))                   \
+  X(set_selection_owner, xcb_cookie,                                                              \
+    (xcb_connection*, std::uint32_t, std::uint32_t, std::uint32_t))                               \
+  X(get_selection_owner, xcb_cookie, (xcb_connection*, std::uint32_t))                            \
+  X(get_selection_owner_reply, xcb_get_selection_owner_reply*,                                    \
+    (xcb_connection*, xcb_cookie, xcb_error**))                                                   \
+  X(convert_selection, xcb_cookie,                                                                \
+    (xcb_connection*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)) \
+  X(poll_for_event, xcb_event*, (xcb_connection*))                                                \
+  X(get_input_focus, xcb_cookie, (xcb_connection*))                                               \
+  X(get_input_focus_reply, void*, (xcb_connection*, xcb_cookie, xcb_error**))
+
+// Both lists: the library's and the tests' own.
+#define SYSTEMEPC_TEST_XCB_ALL(X) SYSTEMEPC_XCB_FUNCTIONS(X) SYSTEMEPC_TEST_XCB_FUNCTIONS(X)
 
 struct x11_display::functions {
 #define SYSTEMEPC_TEST_XCB_POINTER(name, result, parameters) result(*name) parameters = nullptr;
-  SYSTEMEPC_TEST_XCB_FUNCTIONS(SYSTEMEPC_TEST_XCB_POINTER)
+  SYSTEMEPC_TEST_XCB_ALL(SYSTEMEPC_TEST_XCB_POINTER)
 #undef SYSTEMEPC_TEST_XCB_POINTER
 };
 
@@ -143,7 +129,7 @@ std::string bind_all(void* library, x11_display::functions& f) {
 #define SYSTEMEPC_TEST_XCB_BIND(name, result, parameters)                        \
   f.name = reinterpret_cast<result(*) parameters>(dlsym(library, "xcb_" #name)); \
   if (f.name == nullptr) return "xcb_" #name;
-  SYSTEMEPC_TEST_XCB_FUNCTIONS(SYSTEMEPC_TEST_XCB_BIND)
+  SYSTEMEPC_TEST_XCB_ALL(SYSTEMEPC_TEST_XCB_BIND)
 #undef SYSTEMEPC_TEST_XCB_BIND
   return {};
 }
@@ -169,6 +155,7 @@ struct error_sink {
 
 }  // namespace
 
+#undef SYSTEMEPC_TEST_XCB_ALL
 #undef SYSTEMEPC_TEST_XCB_FUNCTIONS
 
 std::unique_ptr<x11_display> x11_display::open(const std::string& name, std::string& why) {

@@ -11,20 +11,17 @@
 #include <string>
 #include <vector>
 
+namespace systemepc::platform::xcb {
+struct xcb_connection;
+}
+
 namespace systemepc::testing {
 
+// The predefined atoms are the library's (platform/linux/xcb_protocol.h).
 class x11_display {
  public:
   using window = std::uint32_t;
   using atom = std::uint32_t;
-
-  // Predefined atoms of the core protocol.
-  static constexpr atom atom_primary = 1;
-  static constexpr atom atom_cardinal = 6;
-  static constexpr atom atom_string = 31;
-  static constexpr atom atom_window = 33;
-  static constexpr atom atom_wm_client_machine = 36;
-  static constexpr atom atom_wm_name = 39;
 
   struct property {
     atom type;
@@ -90,14 +87,13 @@ class x11_display {
   std::optional<std::string> primary_text(std::chrono::milliseconds timeout);
 
   struct functions;
-  struct connection;
 
  private:
   x11_display() = default;
 
   void* library_ = nullptr;
   std::unique_ptr<functions> xcb_;
-  connection* connection_ = nullptr;
+  platform::xcb::xcb_connection* connection_ = nullptr;
   window root_ = 0;
   window own_ = 0;  // the window selections are delivered to
 };

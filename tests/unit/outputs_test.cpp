@@ -11,10 +11,12 @@
 namespace systemepc::testing {
 namespace {
 
+// What the core asks of the CD drives for one set; the platform's tests
+// check the OS calls each request makes.
 using calls = std::vector<std::string>;
-const calls tray_open = {"rebuild", "select_first", "open", "rebuild"};
-const calls tray_close = {"rebuild", "select_first", "close", "rebuild"};
-const calls rebuild_only = {"rebuild"};
+const calls tray_open = {"open the first door"};
+const calls tray_close = {"close the first door"};
+const calls rescan_only = {"rescan"};
 
 std::uint64_t bits_of(double value) {
   std::uint64_t bits;
@@ -83,35 +85,34 @@ TEST_F(outputs, sad_channel_zero_moves_the_tray_and_returns_its_argument) {
   }
 }
 
-TEST_F(outputs, binary_output_set_sequence_per_channel) {
+TEST_F(outputs, sb_asks_for_the_door_on_channel_zero_and_a_rescan_elsewhere) {
   struct row {
     std::int32_t channel, value;
     const calls& expected;
   };
   const row rows[] = {
-      {0, 1, tray_open},    {0, 5, tray_open},     {0, -1, tray_open},         {0, 0, tray_close},
-      {1, 1, rebuild_only}, {-4, 0, rebuild_only}, {INT_MIN, 1, rebuild_only},
+      {0, 1, tray_open},   {0, 5, tray_open},    {0, -1, tray_open},        {0, 0, tray_close},
+      {1, 1, rescan_only}, {-4, 0, rescan_only}, {INT_MIN, 1, rescan_only},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.channel << ", " << r.value);
     cd_drives.calls.clear();
-    EXPECT_EQ(system.binary_output_set(r.channel, r.value), r.value);
+    EXPECT_EQ(system.sb(r.channel, r.value), r.value);
     EXPECT_EQ(cd_drives.calls, r.expected);
   }
 }
 
 TEST_F(outputs, every_call_sends_its_door_command) {
-  system.binary_output_set(0, 1);
-  system.binary_output_set(0, 1);
-  const calls twice = {"rebuild", "select_first", "open", "rebuild",
-                       "rebuild", "select_first", "open", "rebuild"};
+  system.sb(0, 1);
+  system.sb(0, 1);
+  const calls twice = {"open the first door", "open the first door"};
   EXPECT_EQ(cd_drives.calls, twice);
 }
 
 TEST_F(outputs, readback_table_is_read_not_written) {
   for (std::int32_t channel = 0; channel < 9; ++channel) readback_table[channel] = 100 + channel;
-  system.binary_output_set(0, 1);
-  system.binary_output_set(3, 4);
+  system.sb(0, 1);
+  system.sb(3, 4);
   for (std::int32_t channel = 0; channel < 9; ++channel)
     EXPECT_EQ(system.rsb(channel), 100 + channel);
   for (std::int32_t channel = 0; channel < 9; ++channel)

@@ -142,11 +142,9 @@ TEST(rounding, nothing_follows_the_thread_rounding_mode) {
     channels.push_back(round_channel(d));
     text_channels.push_back(round_text_channel(hardware(d)));
   }
-  EXPECT_TRUE(rounds_to_nearest());
   for (const int mode : {FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD}) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(std::fesetround(mode), 0);
-    EXPECT_FALSE(rounds_to_nearest());
     for (std::size_t i = 0; i < all.size(); ++i) {
       EXPECT_EQ(bits_of(narrow(all[i])), narrowed[i]) << all[i];
       EXPECT_EQ(round_channel(all[i]), channels[i]) << all[i];
@@ -158,7 +156,6 @@ TEST(rounding, nothing_follows_the_thread_rounding_mode) {
       EXPECT_EQ(round_text_channel(std::bit_cast<float>(narrowed[i])), text_channels[i]) << all[i];
     std::fesetround(FE_TONEAREST);
   }
-  EXPECT_TRUE(rounds_to_nearest());
 }
 
 }  // namespace

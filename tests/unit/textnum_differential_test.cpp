@@ -29,9 +29,9 @@ namespace tn = systemepc::textnum;
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Reports the first few mismatches of a generated run and counts the rest.
-class Mismatches {
+class mismatch_report {
  public:
-  ~Mismatches() {
+  ~mismatch_report() {
     if (count_ > shown) {
       ADD_FAILURE() << count_ << " mismatches in all";
     }
@@ -78,7 +78,7 @@ bool beyond_decimal_form(const std::string& text) {
   return head.rfind("0x", 0) == 0 || head == "inf" || head == "nan";
 }
 
-void compare_reading(const std::string& text, Mismatches& mismatches) {
+void compare_reading(const std::string& text, mismatch_report& mismatches) {
   if (beyond_decimal_form(text)) {
     return;
   }
@@ -108,7 +108,7 @@ const std::string text_alphabet = " \t\n+-.0123456789eE$%xXaAfF\v\r,iInN\xA0\xE9
 
 TEST(real_reading_differential, random_texts) {
   std::mt19937_64 rng(0x7e57'0001);
-  Mismatches mismatches;
+  mismatch_report mismatches;
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     for (auto n = rng() % 16; n > 0; --n) {
@@ -120,7 +120,7 @@ TEST(real_reading_differential, random_texts) {
 
 TEST(real_reading_differential, decimal_texts) {
   std::mt19937_64 rng(0x7e57'0002);
-  Mismatches mismatches;
+  mismatch_report mismatches;
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     for (auto n = rng() % 3; n > 0; --n) {
@@ -157,29 +157,29 @@ TEST(real_reading_differential, decimal_texts) {
 
 // The exact decimal expansion of a double as a digit string d0 d1 d2 ... and
 // the power of ten of d0, trailing zeros removed.
-struct Decimal {
+struct decimal_digits {
   std::string digits;
   int exponent;
 };
 
-Decimal exact_decimal(double value) {
+decimal_digits exact_decimal(double value) {
   char buf[256];
   // a midpoint of two floats has at most about 110 significant digits
   std::snprintf(buf, sizeof buf, "%.*e", 180, value);
   const char* const e = std::strchr(buf, 'e');
   const char* const fraction = buf + 2;
-  Decimal d{std::string(1, buf[0]) + std::string(fraction, e), std::atoi(e + 1)};
+  decimal_digits d{std::string(1, buf[0]) + std::string(fraction, e), std::atoi(e + 1)};
   const auto last = d.digits.find_last_not_of('0');
   EXPECT_LT(last + 20, d.digits.size()) << "expansion may be inexact: " << buf;
   d.digits.erase(last + 1);
   return d;
 }
 
-std::string scientific(const Decimal& d) {
+std::string scientific(const decimal_digits& d) {
   return d.digits.substr(0, 1) + "." + d.digits.substr(1) + "e" + std::to_string(d.exponent);
 }
 
-std::string positional(const Decimal& d) {
+std::string positional(const decimal_digits& d) {
   if (d.exponent < 0) {
     return "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
   }
@@ -196,23 +196,23 @@ std::string positional(const Decimal& d) {
 // land on the midpoint.
 TEST(real_reading_differential, midpoints_of_consecutive_floats) {
   std::mt19937_64 rng(0x7e57'0003);
-  Mismatches mismatches;
+  mismatch_report mismatches;
   auto check = [&](std::uint32_t below_bits, bool negative) {
     const double lo = std::bit_cast<float>(below_bits);
     const double hi = below_bits == 0x7F7FFFFFu
                           ? 0x1p128  // past the largest float
                           : static_cast<double>(std::bit_cast<float>(below_bits + 1));
-    const Decimal mid = exact_decimal((lo + hi) / 2);  // exact in double
+    const decimal_digits mid = exact_decimal((lo + hi) / 2);  // exact in double
 
-    Decimal above = mid;
+    decimal_digits above = mid;
     above.digits += std::string(rng() % 40, '0') + "1";
-    Decimal under = mid;
+    decimal_digits under = mid;
     --under.digits.back();  // the last digit is not 0
     under.digits += std::string(rng() % 40, '9');
 
     const std::string sign = negative ? "-" : (rng() % 4 == 0 ? "+" : "");
-    for (const Decimal* d :
-         {&mid, static_cast<const Decimal*>(&above), static_cast<const Decimal*>(&under)}) {
+    for (const decimal_digits* d : {&mid, static_cast<const decimal_digits*>(&above),
+                                    static_cast<const decimal_digits*>(&under)}) {
       compare_reading(sign + scientific(*d), mismatches);
       if (std::abs(d->exponent) < 50) {
         compare_reading(sign + positional(*d), mismatches);
@@ -250,7 +250,7 @@ std::string reference_written(float value) {
   return buf;
 }
 
-void compare_writing(float value, Mismatches& mismatches) {
+void compare_writing(float value, mismatch_report& mismatches) {
   char out[tn::real_text_max + 1];
   const std::size_t n = tn::write_real(value, out);
   const std::string want = reference_written(value);
@@ -262,7 +262,7 @@ void compare_writing(float value, Mismatches& mismatches) {
 
 TEST(real_writing_differential, random_bit_patterns) {
   std::mt19937_64 rng(0x7e57'0004);
-  Mismatches mismatches;
+  mismatch_report mismatches;
   for (int i = 0; i < 200000; ++i) {
     compare_writing(std::bit_cast<float>(static_cast<std::uint32_t>(rng())), mismatches);
   }
@@ -272,7 +272,7 @@ TEST(real_writing_differential, random_bit_patterns) {
 // exactly halfway at the eleventh decimal.
 TEST(real_writing_differential, exact_ties_at_the_eleventh_decimal) {
   std::mt19937_64 rng(0x7e57'0005);
-  Mismatches mismatches;
+  mismatch_report mismatches;
   for (int i = 0; i < 20000; ++i) {
     const auto b = 0x45800000u | static_cast<std::uint32_t>(rng() % 0x800000u) | 1u;
     compare_writing(std::bit_cast<float>(b), mismatches);
@@ -332,7 +332,7 @@ std::int64_t reference_integer(const std::string& text) {
 TEST(integer_reading_differential, random_texts) {
   std::mt19937_64 rng(0x7e57'0006);
   const std::string alphabet = " \t\n\r+-$%0123456789abcdefABCDEFgGx.\xE9";
-  Mismatches mismatches;
+  mismatch_report mismatches;
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     if (rng() % 2 == 0) {

@@ -49,14 +49,14 @@ std::string written_integer(std::int64_t value) {
 
 // ---------------------------------------------------------------- integers
 
-struct IntegerCase {
+struct integer_case {
   std::string text;
   std::int64_t full;  // the 64-bit result
   std::int32_t used;  // its low 32 bits, the value the text forms use
 };
 
 TEST(read_integer, known_answers) {
-  const IntegerCase cases[] = {
+  const integer_case cases[] = {
       {"42", 42, 42},
       {"  -17", -17, -17},
       {"\t+8x", 8, 8},
@@ -106,7 +106,7 @@ TEST(read_integer, known_answers) {
 TEST(read_integer, null_reads_zero) { EXPECT_EQ(tn::read_integer(nullptr), 0); }
 
 TEST(read_integer, wraps_modulo_2_to_64) {
-  const IntegerCase cases[] = {
+  const integer_case cases[] = {
       {"18446744073709551615", -1, -1},
       {"18446744073709551616", 0, 0},
       {"9223372036854775808", int64_min, 0},
@@ -156,13 +156,13 @@ TEST(read_integer, megabyte_of_digits) {
 
 // ------------------------------------------------------------------- reals
 
-struct RealCase {
+struct real_case {
   std::string text;
   float value;
 };
 
-void expect_reals(const RealCase* begin, const RealCase* end) {
-  for (const RealCase* c = begin; c != end; ++c) {
+void expect_reals(const real_case* begin, const real_case* end) {
+  for (const real_case* c = begin; c != end; ++c) {
     SCOPED_TRACE("text \"" + show(c->text) + "\"");
     const float v = tn::read_real(c->text.c_str());
     // Bits, so the sign of a zero counts.
@@ -171,7 +171,7 @@ void expect_reals(const RealCase* begin, const RealCase* end) {
 }
 
 TEST(read_real, known_answers) {
-  const RealCase cases[] = {
+  const real_case cases[] = {
       {"0.1", 0.100000001490116119384765625f},
       {"  -2.5e1xyz", -25.0f},
       {"16777217", 16777216.0f},
@@ -209,7 +209,7 @@ TEST(read_real, only_the_three_whole_words) {
 }
 
 TEST(read_real, decimal_form) {
-  const RealCase cases[] = {
+  const real_case cases[] = {
       {"\n3", 3.0f},
       {" \t\n\v\f\r3", 3.0f},
       {"+5", 5.0f},
@@ -252,7 +252,7 @@ TEST(read_real, decimal_form) {
 }
 
 TEST(read_real, sign_of_zero) {
-  const RealCase cases[] = {
+  const real_case cases[] = {
       // no number at all reads +0.0, whatever sign stands in front
       {"-", 0.0f},
       {"-x", 0.0f},
@@ -273,7 +273,7 @@ TEST(read_real, sign_of_zero) {
 }
 
 TEST(read_real, overflow_and_underflow_keep_the_sign) {
-  const RealCase cases[] = {
+  const real_case cases[] = {
       // beyond the range of double
       {"1e400", inf},
       {"-1e400", -inf},
@@ -302,7 +302,7 @@ TEST(read_real, overflow_and_underflow_keep_the_sign) {
 // nearest double it is the midpoint, which then goes to the even float. A
 // direct reading to single precision would round the other way.
 TEST(read_real, rounds_to_double_first_then_to_float) {
-  const RealCase cases[] = {
+  const real_case cases[] = {
       {"1.000000059604644775390625", 1.0f},                          // exact midpoint, even below
       {"1.000000059604644775390625000001", 1.0f},                    // above, still 1
       {"1.0000000596046448", 1.0f},                                  // above by 2e-17
@@ -315,7 +315,7 @@ TEST(read_real, rounds_to_double_first_then_to_float) {
 
 TEST(read_real, megabyte_of_digits) {
   const std::size_t n = std::size_t{1} << 20;
-  const RealCase cases[] = {
+  const real_case cases[] = {
       {"1" + std::string(n, '0'), inf},
       {"-1" + std::string(n, '0'), -inf},
       {"0." + std::string(n, '0') + "1", 0.0f},

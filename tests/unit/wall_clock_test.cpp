@@ -68,6 +68,17 @@ TEST(wall_clock, seconds_field) {
 namespace systemepc::pcsystem {
 namespace {
 
+TEST(wall_clock, rounds_to_nearest_tells_the_threads_rounding_mode) {
+  EXPECT_TRUE(rounds_to_nearest());
+  for (const int mode : {FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(std::fesetround(mode), 0);
+    EXPECT_FALSE(rounds_to_nearest());
+    std::fesetround(FE_TONEAREST);
+  }
+  EXPECT_TRUE(rounds_to_nearest());
+}
+
 // The years of a count are count / 31557600.0 rounded to nearest, whatever
 // the rounding mode: checked against the hardware's quotient to nearest.
 TEST(wall_clock, years_are_the_nearest_quotient_in_every_rounding_mode) {

@@ -32,6 +32,7 @@ pc_system& pc() noexcept { return *std::launder(reinterpret_cast<pc_system*>(sys
 }  // namespace
 
 void load() noexcept {
+  platform::load();  // before anything else of this driver's load
   constexpr std::size_t table_bytes = sizeof(std::int32_t) * pcsystem::readback_channels;
   readback_table = static_cast<std::int32_t*>(memory::allocate(table_bytes));
   if (readback_table != nullptr) std::memset(readback_table, 0, table_bytes);
@@ -54,7 +55,7 @@ std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
 }
 double sad(std::int32_t channel, double value) noexcept { return pc().sad(channel, value); }
 std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
-  return pc().binary_output_set(channel, value);
+  return pc().sb(channel, value);
 }
 std::int32_t rsa(std::int32_t channel) noexcept { return pc().rsa(channel); }
 double rsad(std::int32_t channel) noexcept { return pc().rsad(channel); }

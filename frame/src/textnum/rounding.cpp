@@ -30,10 +30,6 @@ std::int32_t round_to_even(std::uint32_t bits) noexcept {
   const auto value = static_cast<std::int32_t>(magnitude);
   return (bits >> 31) != 0 ? -value : value;
 }
-
-// Read once per check, so that the compiler cannot work the sums out itself.
-volatile float smallest_normal = 0x1p-126f;
-
 }  // namespace
 
 float narrow(double value) noexcept {
@@ -104,14 +100,6 @@ std::int32_t round_channel(double value) noexcept {
 
 std::int32_t round_text_channel(float value) noexcept {
   return round_to_even(std::bit_cast<std::uint32_t>(value));
-}
-
-bool rounds_to_nearest() noexcept {
-  // Only to nearest do both sums round back to 1: upward rounds the first
-  // above it, downward and toward zero round the second below it. Inexact is
-  // the only exception raised, and no host unmasks that one.
-  const float tiny = smallest_normal;
-  return tiny + 1.0f == 1.0f - tiny;
 }
 
 }  // namespace systemepc::textnum

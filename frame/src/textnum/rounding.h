@@ -24,8 +24,4 @@ std::int32_t round_channel(double value) noexcept;
 // Text channel rounding, for the text forms: nearest, ties to even.
 std::int32_t round_text_channel(float value) noexcept;
 
-// Whether the calling thread rounds floating-point results to nearest, the
-// default: cheap, for the few places that use the hardware's arithmetic.
-bool rounds_to_nearest() noexcept;
-
 }  // namespace systemepc::textnum

@@ -12,11 +12,11 @@ using core::undefined_real;
 std::int32_t pc_system::ea(std::int32_t channel) noexcept {
   switch (channel) {
     case 0:
-      return seconds_field(wall_clock_seconds(services_.clock->local_now()));
+      return seconds_field(wall_clock_seconds(local_now()));
     case 1:
-      return static_cast<std::int32_t>(services_.clock->uptime_ms());
+      return static_cast<std::int32_t>(uptime_ms());
     case 2:
-      return wall_clock_seconds(services_.clock->local_now());
+      return wall_clock_seconds(local_now());
     case 3:
       return integer_output_;
     default:
@@ -25,24 +25,18 @@ std::int32_t pc_system::ea(std::int32_t channel) noexcept {
 }
 
 double pc_system::ead(std::int32_t channel) noexcept {
-  real_reading_ = undefined_real;
   switch (channel) {
     case 0:
-      real_reading_ = seconds_field(wall_clock_seconds(services_.clock->local_now()));
-      break;
+      return seconds_field(wall_clock_seconds(local_now()));
     case 1:
-      real_reading_ = static_cast<std::int32_t>(services_.clock->uptime_ms());
-      break;
+      return static_cast<std::int32_t>(uptime_ms());
     case 2:
-      real_reading_ = wall_clock_years(wall_clock_seconds(services_.clock->local_now()));
-      break;
+      return wall_clock_years(wall_clock_seconds(local_now()));
     case 3:
-      real_reading_ = real_output_;
-      break;
+      return real_output_;
     default:
-      break;
+      return undefined_real;
   }
-  return real_reading_;
 }
 
 }  // namespace systemepc::pcsystem

@@ -109,7 +109,7 @@ std::string_view pc_system::cdetail() noexcept { return c_detail; }
 
 std::string_view pc_system::calibration() noexcept {
   // This system calibrates nothing: it only tells the user so.
-  services_.notice->show(calibration_title, calibration_text);
+  services_.notice.show(services_.notice.context, calibration_title, calibration_text);
   return "rien";
 }
 

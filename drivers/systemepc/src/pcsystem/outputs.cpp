@@ -10,21 +10,20 @@ std::int32_t pc_system::sa(std::int32_t /*channel*/, std::int32_t value) noexcep
 
 double pc_system::sad(std::int32_t channel, double value) noexcept {
   if (channel == 0) {
-    binary_output_set(0, textnum::round_channel(value));
+    sb(0, textnum::round_channel(value));
   } else if (channel == 1) {
     real_output_ = value;
   }
   return value;
 }
 
-std::int32_t pc_system::binary_output_set(std::int32_t channel, std::int32_t value) noexcept {
-  platform::cd_drives& drives = *services_.cd_drives;
+std::int32_t pc_system::sb(std::int32_t channel, std::int32_t value) noexcept {
+  const platform::cd_drives& drives = services_.cd_drives;
   if (channel == 0) {
-    drives.rebuild();
-    drives.select_first();
-    drives.door(value != 0);  // sent on every call: no door state is kept
+    drives.move_first_door(drives.context, value != 0);  // on every call: no door state is kept
+  } else {
+    drives.rescan(drives.context);
   }
-  drives.rebuild();
   return value;
 }
 

@@ -35,7 +35,9 @@ class pc_system {
   // Outputs and read-back.
   std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept;
   double sad(std::int32_t channel, double value) noexcept;
-  std::int32_t binary_output_set(std::int32_t channel, std::int32_t value) noexcept;
+  // The binary-output set: channel 0 moves the first CD drive's door, every
+  // other channel only rescans the drives.
+  std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept;
   std::int32_t rsa(std::int32_t /*channel*/) const noexcept { return integer_output_; }
   double rsad(std::int32_t /*channel*/) const noexcept { return real_output_; }
   std::int32_t rsb(std::int32_t channel) const noexcept;
@@ -57,11 +59,17 @@ class pc_system {
   std::string_view calibration() noexcept;
 
  private:
+  std::uint32_t uptime_ms() const noexcept {
+    return services_.clock.uptime_ms(services_.clock.context);
+  }
+  platform::local_time local_now() const noexcept {
+    return services_.clock.local_now(services_.clock.context);
+  }
+
   platform::services services_;
   const std::int32_t* readback_table_;
   std::int32_t integer_output_ = 0;
   double real_output_ = 0.0;
-  double real_reading_ = 0.0;
 };
 
 }  // namespace systemepc::pcsystem

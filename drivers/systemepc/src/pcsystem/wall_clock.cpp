@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include "textnum/rounding.h"
-
 namespace systemepc::pcsystem {
 
 std::int64_t days_from_epoch(int year, int month, int day) noexcept {
@@ -29,6 +27,9 @@ std::int32_t wall_clock_seconds(const platform::local_time& t) noexcept {
 std::int32_t seconds_field(std::int32_t count) noexcept { return count >= 0 ? count % 60 : 0; }
 
 namespace {
+
+// Read once per check, so that the compiler cannot work the sums out itself.
+volatile float smallest_normal = 0x1p-126f;
 
 // n / d rounded to nearest, ties to even, by long division: the quotient's
 // bits are produced until there are 55 (53 kept, a rounding bit, one more),
@@ -68,10 +69,18 @@ double nearest_quotient(std::int32_t n, std::uint32_t d) noexcept {
 
 }  // namespace
 
+bool rounds_to_nearest() noexcept {
+  // Only to nearest do both sums round back to 1: upward rounds the first
+  // above it, downward and toward zero round the second below it. Inexact is
+  // the only exception raised, and no host unmasks that one.
+  const float tiny = smallest_normal;
+  return tiny + 1.0f == 1.0f - tiny;
+}
+
 double wall_clock_years(std::int32_t count) noexcept {
   // The hardware's division is the exact one, but only when rounding to
   // nearest; the long division serves every other mode.
-  if (textnum::rounds_to_nearest()) return count / static_cast<double>(seconds_per_year);
+  if (rounds_to_nearest()) return count / static_cast<double>(seconds_per_year);
   return nearest_quotient(count, seconds_per_year);
 }
 

@@ -26,4 +26,8 @@ inline constexpr std::int32_t seconds_per_year = 31557600;
 // whatever rounding mode the calling thread has set.
 double wall_clock_years(std::int32_t count) noexcept;
 
+// Whether the calling thread rounds floating-point results to nearest, the
+// default: cheap, so that the years take the hardware's division when they can.
+bool rounds_to_nearest() noexcept;
+
 }  // namespace systemepc::pcsystem

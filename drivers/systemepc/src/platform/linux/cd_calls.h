@@ -4,14 +4,21 @@
 
 namespace systemepc::platform {
 
+// Called once for each name a listing finds.
+struct name_visitor {
+  void* context;
+  void (*visit)(void* context, const char* name) noexcept;
+};
+
 struct cd_calls {
-  // Calls visit once for each entry name of /sys/class/block; nothing when
-  // the folder cannot be read.
-  void (*list_block_devices)(void* context,
-                             void (*visit)(void* context, const char* name) noexcept) noexcept;
-  int (*open)(const char* path, int flags) noexcept;
-  int (*ioctl)(int descriptor, unsigned long request, unsigned long argument) noexcept;
-  int (*close)(int descriptor) noexcept;
+  void* context;
+  // Visits each entry name of /sys/class/block; none when the folder
+  // cannot be read.
+  void (*list_block_devices)(void* context, name_visitor visitor) noexcept;
+  int (*open)(void* context, const char* path, int flags) noexcept;
+  int (*ioctl)(void* context, int descriptor, unsigned long request,
+               unsigned long argument) noexcept;
+  int (*close)(void* context, int descriptor) noexcept;
 };
 
 // The kernel's.

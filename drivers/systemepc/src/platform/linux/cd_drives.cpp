@@ -21,8 +21,7 @@ constexpr int open_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // no media neede
 // Reads the folder with the getdents64 system call into a buffer on the
 // stack: no allocation, and no C-library wrapper newer than the oldest
 // systems the library loads on.
-void list_block_devices(void* context,
-                        void (*visit)(void* context, const char* name) noexcept) noexcept {
+void list_block_devices(void* /*context*/, name_visitor visitor) noexcept {
   const int folder = ::open("/sys/class/block", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   alignas(dirent64) char buffer[4096];
@@ -32,20 +31,23 @@ void list_block_devices(void* context,
     if (filled <= 0) break;
     for (ssize_t at = 0; at < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      visit(context, entry->d_name);
+      visitor.visit(visitor.context, entry->d_name);
       at += entry->d_reclen;
     }
   }
   ::close(folder);
 }
 
-int open_file(const char* path, int flags) noexcept { return ::open(path, flags); }
+int open_file(void* /*context*/, const char* path, int flags) noexcept {
+  return ::open(path, flags);
+}
 
-int control(int descriptor, unsigned long request, unsigned long argument) noexcept {
+int control(void* /*context*/, int descriptor, unsigned long request,
+            unsigned long argument) noexcept {
   return ::ioctl(descriptor, request, argument);
 }
 
-int close_file(int descriptor) noexcept { return ::close(descriptor); }
+int close_file(void* /*context*/, int descriptor) noexcept { return ::close(descriptor); }
 
 // The kernel's sr driver numbers at most 256 drives.
 constexpr std::uint32_t max_sr_drives = 256;
@@ -93,18 +95,20 @@ struct device_path {
 
 }  // namespace
 
-const cd_calls system_cd_calls = {list_block_devices, open_file, control, close_file};
+const cd_calls system_cd_calls = {nullptr, list_block_devices, open_file, control, close_file};
 
 void linux_cd_drives::rebuild() noexcept {
   count_ = 0;
   sr_numbers found;
-  calls_->list_block_devices(&found, visit_block_device);
+  const cd_calls& calls = *calls_;
+  calls.list_block_devices(calls.context, {&found, visit_block_device});
   for (std::uint32_t i = 0; i < found.count && count_ < capacity; ++i) {
     // Only checked: a descriptor kept open would make the kernel refuse
     // the eject (EBUSY), ours and everyone else's.
-    const int descriptor = calls_->open(device_path(found.numbers[i]).text, open_flags);
+    const int descriptor =
+        calls.open(calls.context, device_path(found.numbers[i]).text, open_flags);
     if (descriptor < 0) continue;
-    calls_->close(descriptor);
+    calls.close(calls.context, descriptor);
     drives_[count_++] = found.numbers[i];
     current_ = found.numbers[i];
   }
@@ -116,15 +120,16 @@ void linux_cd_drives::select_first() noexcept {
 
 void linux_cd_drives::door(bool open) noexcept {
   if (current_ == no_drive) return;
-  const int descriptor = calls_->open(device_path(current_).text, open_flags);
+  const cd_calls& calls = *calls_;
+  const int descriptor = calls.open(calls.context, device_path(current_).text, open_flags);
   if (descriptor < 0) return;
   if (open) {
-    calls_->ioctl(descriptor, CDROM_LOCKDOOR, 0);  // a locked door refuses the eject
-    calls_->ioctl(descriptor, CDROMEJECT, 0);
+    calls.ioctl(calls.context, descriptor, CDROM_LOCKDOOR, 0);  // a locked door refuses the eject
+    calls.ioctl(calls.context, descriptor, CDROMEJECT, 0);
   } else {
-    calls_->ioctl(descriptor, CDROMCLOSETRAY, 0);
+    calls.ioctl(calls.context, descriptor, CDROMCLOSETRAY, 0);
   }
-  calls_->close(descriptor);
+  calls.close(calls.context, descriptor);
 }
 
 }  // namespace systemepc::platform

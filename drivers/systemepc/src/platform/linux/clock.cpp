@@ -6,7 +6,9 @@
 
 namespace systemepc::platform {
 
-std::uint32_t linux_clock::uptime_ms() noexcept {
+namespace {
+
+std::uint32_t uptime_ms(void* /*context*/) noexcept {
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
   const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
@@ -14,12 +16,16 @@ std::uint32_t linux_clock::uptime_ms() noexcept {
   return static_cast<std::uint32_t>(ms);
 }
 
-local_time linux_clock::local_now() noexcept {
+local_time local_now(void* /*context*/) noexcept {
   const std::time_t now = std::time(nullptr);
   std::tm fields{};
   localtime_r(&now, &fields);
   return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
           fields.tm_hour,        fields.tm_min,     fields.tm_sec};
 }
+
+}  // namespace
+
+const clock system_clock = {nullptr, uptime_ms, local_now};
 
 }  // namespace systemepc::platform

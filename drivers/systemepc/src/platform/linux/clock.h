@@ -4,10 +4,7 @@
 
 namespace systemepc::platform {
 
-class linux_clock final : public clock {
- public:
-  std::uint32_t uptime_ms() noexcept override;
-  local_time local_now() noexcept override;
-};
+// The system's clocks; they keep no state.
+extern const clock system_clock;
 
 }  // namespace systemepc::platform

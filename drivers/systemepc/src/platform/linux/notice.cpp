@@ -102,10 +102,11 @@ const char* category_locale(const char* const* envp, const char* category) noexc
 // category, with UTF-8 characters.
 bool takes_utf8(const notice_calls& calls, const char* const* envp) noexcept {
   const char* ctype = category_locale(envp, "LC_CTYPE");
-  if (calls.locale(ctype) != locale_support::utf8) return false;
+  if (calls.locale(calls.context, ctype) != locale_support::utf8) return false;
   for (const char* category : locale_categories) {
     const char* name = category_locale(envp, category);
-    if (std::strcmp(name, ctype) != 0 && calls.locale(name) == locale_support::missing) {
+    if (std::strcmp(name, ctype) != 0 &&
+        calls.locale(calls.context, name) == locale_support::missing) {
       return false;
     }
   }
@@ -133,11 +134,11 @@ bool utf8_lc_all(const notice_calls& calls, const char* const* envp, char* out) 
   if (plain_language) {
     std::memcpy(name, own.data(), own.size());
     std::memcpy(name + own.size(), suffix.data(), suffix.size() + 1);
-    if (calls.locale(name) == locale_support::utf8) return true;
+    if (calls.locale(calls.context, name) == locale_support::utf8) return true;
   }
   for (const char* fallback : {"C.UTF-8", "en_US.UTF-8"}) {
     std::memcpy(name, fallback, std::strlen(fallback) + 1);
-    if (calls.locale(name) == locale_support::utf8) return true;
+    if (calls.locale(calls.context, name) == locale_support::utf8) return true;
   }
   return false;
 }
@@ -188,7 +189,7 @@ class attachment {
   const char* window() noexcept {
     if (!known_) {
       known_ = true;
-      if (const std::uint32_t id = calls_.active_window(); id != 0) {
+      if (const std::uint32_t id = calls_.active_window(calls_.context); id != 0) {
         *std::to_chars(digits_, digits_ + sizeof digits_ - 1, id).ptr = '\0';
         std::memcpy(zenity_, "--attach=", 9);
         std::memcpy(zenity_ + 9, digits_, sizeof digits_);
@@ -209,15 +210,16 @@ class attachment {
 
 constexpr const char* no_variables[] = {nullptr};
 
-const char* const* host_environment() noexcept {
+const char* const* host_environment(void* /*context*/) noexcept {
   return environ != nullptr ? environ : no_variables;  // null after clearenv()
 }
 
-child_ending run_program(const char* const* argv, const char* const* envp) noexcept {
+child_ending run_program(void* /*context*/, const char* const* argv,
+                         const char* const* envp) noexcept {
   return run_child(argv, envp);
 }
 
-locale_support installed_locale(const char* name) noexcept {
+locale_support installed_locale(void* /*context*/, const char* name) noexcept {
   const locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);
   if (locale == nullptr) return locale_support::missing;
   const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
@@ -225,14 +227,16 @@ locale_support installed_locale(const char* name) noexcept {
   return utf8 ? locale_support::utf8 : locale_support::other_charset;
 }
 
+std::uint32_t active_window(void* /*context*/) noexcept { return x11::own_active_window(); }
+
 }  // namespace
 
-const notice_calls system_notice_calls = {host_environment, run_program, x11::own_active_window,
+const notice_calls system_notice_calls = {nullptr, host_environment, run_program, active_window,
                                           installed_locale};
 
 void linux_notice::show(std::string_view title, std::string_view text) noexcept {
   const notice_calls& calls = *calls_;
-  const char* const* host = calls.environment();
+  const char* const* host = calls.environment(calls.context);
   const bool x11 = has_value(host, "DISPLAY");
   if (!x11 && !has_value(host, "WAYLAND_DISPLAY")) return;
 
@@ -273,7 +277,7 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
     const char* argv[] = {"zenity",  "--info",      "--title", title_utf8, "--text",
                           text_utf8, "--no-markup", nullptr,   nullptr};
     argv[7] = host_window.zenity_option();
-    closed = box_closed(calls.run(argv, envp));
+    closed = box_closed(calls.run(calls.context, argv, envp));
   }
   if (!closed) {
     const char* argv[] = {"kdialog", "--title", title_utf8, "--msgbox",
@@ -282,7 +286,7 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
       argv[5] = "--attach";
       argv[6] = window;
     }
-    closed = box_closed(calls.run(argv, envp));
+    closed = box_closed(calls.run(calls.context, argv, envp));
   }
   // xmessage is an X client only. Its title is put as UTF8_STRING whatever
   // the locale. Its text widget takes multibyte text in the locale's own
@@ -308,7 +312,7 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
       argv[9] = text_latin1;
       argv[10] = nullptr;
     }
-    calls.run(argv, envp);
+    calls.run(calls.context, argv, envp);
   }
   std::free(block);
 }

@@ -12,14 +12,15 @@ namespace systemepc::platform {
 enum class locale_support : unsigned char { missing, other_charset, utf8 };
 
 struct notice_calls {
+  void* context;
   // The host's environment, as a child would inherit it.
-  const char* const* (*environment)() noexcept;
+  const char* const* (*environment)(void* context) noexcept;
   // Runs a program and waits for it (see run_child).
-  child_ending (*run)(const char* const* argv, const char* const* envp) noexcept;
+  child_ending (*run)(void* context, const char* const* argv, const char* const* envp) noexcept;
   // The host's own active X11 window, 0 for none (see x11_active_window.h).
-  std::uint32_t (*active_window)() noexcept;
+  std::uint32_t (*active_window)(void* context) noexcept;
   // Whether that locale is installed, and its character set.
-  locale_support (*locale)(const char* name) noexcept;
+  locale_support (*locale)(void* context, const char* name) noexcept;
 };
 
 // The system's.

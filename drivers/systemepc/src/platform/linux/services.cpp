@@ -1,4 +1,5 @@
 // The real services of this OS, one instance each for the loaded library.
+#include "platform/cd_service.h"
 #include "platform/linux/cd_drives.h"
 #include "platform/linux/clock.h"
 #include "platform/linux/notice.h"
@@ -6,11 +7,21 @@
 namespace systemepc::platform {
 
 namespace {
-linux_clock system_clock;
-linux_cd_drives system_cd_drives;
-linux_notice system_notice;
+
+constinit linux_cd_drives system_cd_drives;
+constinit linux_notice system_notice;
+
+void show_notice(void* context, std::string_view title, std::string_view text) noexcept {
+  static_cast<linux_notice*>(context)->show(title, text);
+}
+
 }  // namespace
 
-services system_services() noexcept { return {&system_clock, &system_cd_drives, &system_notice}; }
+// Nothing to prepare: every service sets up what it needs when called.
+void load() noexcept {}
+
+services system_services() noexcept {
+  return {system_clock, cd_service(system_cd_drives), {&system_notice, show_notice}};
+}
 
 }  // namespace systemepc::platform

@@ -20,24 +20,7 @@ namespace {
 
 using namespace xcb;
 
-// The XCB functions used, each as name, result and parameters: the one list
-// that both the table of pointers and its binding are made from.
-#define SYSTEMEPC_XCB_FUNCTIONS(X)                                                              \
-  X(connect, xcb_connection*, (const char*, int*))                                              \
-  X(connection_has_error, int, (xcb_connection*))                                               \
-  X(disconnect, void, (xcb_connection*))                                                        \
-  X(get_setup, const xcb_setup*, (xcb_connection*))                                             \
-  X(setup_roots_iterator, xcb_screen_iterator, (const xcb_setup*))                              \
-  X(screen_next, void, (xcb_screen_iterator*))                                                  \
-  X(intern_atom, xcb_cookie, (xcb_connection*, std::uint8_t, std::uint16_t, const char*))       \
-  X(intern_atom_reply, xcb_intern_atom_reply*, (xcb_connection*, xcb_cookie, xcb_error**))      \
-  X(get_property, xcb_cookie,                                                                   \
-    (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, \
-     std::uint32_t))                                                                            \
-  X(get_property_reply, xcb_get_property_reply*, (xcb_connection*, xcb_cookie, xcb_error**))    \
-  X(get_property_value, void*, (const xcb_get_property_reply*))                                 \
-  X(get_property_value_length, int, (const xcb_get_property_reply*))
-
+// A pointer for each function of the list (xcb_protocol.h).
 struct xcb_api {
 #define SYSTEMEPC_XCB_POINTER(name, result, parameters) result(*name) parameters;
   SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_POINTER)
@@ -54,8 +37,6 @@ bool bind_all(void* library, xcb_api& api) noexcept {
 #undef SYSTEMEPC_XCB_BIND
   return bound;
 }
-
-#undef SYSTEMEPC_XCB_FUNCTIONS
 
 // One connection for the length of a lookup.
 class session {

@@ -1,6 +1,7 @@
-// The few XCB types the library and its tests use, as the X protocol lays
-// them out: the XCB client library is loaded at run time, never linked, so
-// its headers are not needed to build.
+// The XCB functions and types the library uses, as the X protocol lays them
+// out, and the predefined atoms: the XCB client library is loaded at run
+// time, never linked, so its headers are not needed to build. The tests' own
+// X client is made from the same list and types.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +41,30 @@ struct xcb_get_property_reply {
 };
 
 // Predefined atoms of the core protocol.
+inline constexpr std::uint32_t atom_primary = 1;
 inline constexpr std::uint32_t atom_cardinal = 6;
 inline constexpr std::uint32_t atom_string = 31;
 inline constexpr std::uint32_t atom_window = 33;
 inline constexpr std::uint32_t atom_wm_client_machine = 36;
+inline constexpr std::uint32_t atom_wm_name = 39;
 
 }  // namespace systemepc::platform::xcb
+
+// The XCB functions the library calls, each as name (after xcb_), result and
+// parameters, in the types above: the one list that tables of pointers and
+// their binding are made from.
+#define SYSTEMEPC_XCB_FUNCTIONS(X)                                                              \
+  X(connect, xcb_connection*, (const char*, int*))                                              \
+  X(connection_has_error, int, (xcb_connection*))                                               \
+  X(disconnect, void, (xcb_connection*))                                                        \
+  X(get_setup, const xcb_setup*, (xcb_connection*))                                             \
+  X(setup_roots_iterator, xcb_screen_iterator, (const xcb_setup*))                              \
+  X(screen_next, void, (xcb_screen_iterator*))                                                  \
+  X(intern_atom, xcb_cookie, (xcb_connection*, std::uint8_t, std::uint16_t, const char*))       \
+  X(intern_atom_reply, xcb_intern_atom_reply*, (xcb_connection*, xcb_cookie, xcb_error**))      \
+  X(get_property, xcb_cookie,                                                                   \
+    (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, \
+     std::uint32_t))                                                                            \
+  X(get_property_reply, xcb_get_property_reply*, (xcb_connection*, xcb_cookie, xcb_error**))    \
+  X(get_property_value, void*, (const xcb_get_property_reply*))                                 \
+  X(get_property_value_length, int, (const xcb_get_property_reply*))

@@ -7,11 +7,12 @@
 namespace systemepc::platform {
 
 struct cd_calls {
+  void* context;
   // GetLogicalDriveStringsA(size, buffer)
-  std::uint32_t (*logical_drive_strings)(std::uint32_t size, char* buffer) noexcept;
+  std::uint32_t (*logical_drive_strings)(void* context, std::uint32_t size, char* buffer) noexcept;
   // mciSendCommandA(device, message, flags, parameters)
-  std::uint32_t (*send_command)(std::uint32_t device, std::uint32_t message, std::uintptr_t flags,
-                                std::uintptr_t parameters) noexcept;
+  std::uint32_t (*send_command)(void* context, std::uint32_t device, std::uint32_t message,
+                                std::uintptr_t flags, std::uintptr_t parameters) noexcept;
 };
 
 // Kernel32 and winmm themselves.

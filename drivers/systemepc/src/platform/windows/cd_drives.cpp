@@ -9,12 +9,13 @@ namespace systemepc::platform {
 
 namespace {
 
-std::uint32_t call_logical_drive_strings(std::uint32_t size, char* buffer) noexcept {
+std::uint32_t call_logical_drive_strings(void* /*context*/, std::uint32_t size,
+                                         char* buffer) noexcept {
   return GetLogicalDriveStringsA(size, buffer);
 }
 
-std::uint32_t call_send_command(std::uint32_t device, std::uint32_t message, std::uintptr_t flags,
-                                std::uintptr_t parameters) noexcept {
+std::uint32_t call_send_command(void* /*context*/, std::uint32_t device, std::uint32_t message,
+                                std::uintptr_t flags, std::uintptr_t parameters) noexcept {
   return mciSendCommandA(device, message, flags, parameters);
 }
 
@@ -28,13 +29,14 @@ static_assert(sizeof(MCIDEVICEID) == sizeof(std::uint32_t));
 
 }  // namespace
 
-const cd_calls system_cd_calls = {call_logical_drive_strings, call_send_command};
+const cd_calls system_cd_calls = {nullptr, call_logical_drive_strings, call_send_command};
 
 void windows_cd_drives::rebuild() noexcept {
+  const cd_calls& calls = *calls_;
   count_ = 0;
   char roots[drive_strings_size] = {};  // a failed call leaves an empty list
-  calls_->logical_drive_strings(drive_strings_size, roots);
-  calls_->send_command(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, 0);
+  calls.logical_drive_strings(calls.context, drive_strings_size, roots);
+  calls.send_command(calls.context, MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, 0);
 
   for (std::uint32_t at = 0; at + root_size <= drive_strings_size && roots[at] != '\0';
        at += root_size) {
@@ -46,15 +48,17 @@ void windows_cd_drives::rebuild() noexcept {
     open.lpstrDeviceType =
         reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
     open.lpstrElementName = roots + at;
-    if (calls_->send_command(0, MCI_OPEN, open_flags, reinterpret_cast<std::uintptr_t>(&open)) != 0)
+    if (calls.send_command(calls.context, 0, MCI_OPEN, open_flags,
+                           reinterpret_cast<std::uintptr_t>(&open)) != 0) {
       continue;  // not a CD drive, or it refused
+    }
 
     devices_[count_] = open.wDeviceID;
     current_ = open.wDeviceID;
     MCI_SET_PARMS time_format{};
     time_format.dwTimeFormat = MCI_FORMAT_TMSF;
-    calls_->send_command(current_, MCI_SET, MCI_SET_TIME_FORMAT,
-                         reinterpret_cast<std::uintptr_t>(&time_format));
+    calls.send_command(calls.context, current_, MCI_SET, MCI_SET_TIME_FORMAT,
+                       reinterpret_cast<std::uintptr_t>(&time_format));
     ++count_;
   }
 }
@@ -64,7 +68,8 @@ void windows_cd_drives::select_first() noexcept {
 }
 
 void windows_cd_drives::door(bool open) noexcept {
-  calls_->send_command(current_, MCI_SET, open ? MCI_SET_DOOR_OPEN : MCI_SET_DOOR_CLOSED, 0);
+  calls_->send_command(calls_->context, current_, MCI_SET,
+                       open ? MCI_SET_DOOR_OPEN : MCI_SET_DOOR_CLOSED, 0);
 }
 
 }  // namespace systemepc::platform

@@ -5,12 +5,18 @@
 
 namespace systemepc::platform {
 
-std::uint32_t windows_clock::uptime_ms() noexcept { return GetTickCount(); }
+namespace {
 
-local_time windows_clock::local_now() noexcept {
+std::uint32_t uptime_ms(void* /*context*/) noexcept { return GetTickCount(); }
+
+local_time local_now(void* /*context*/) noexcept {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
+
+}  // namespace
+
+const clock system_clock = {nullptr, uptime_ms, local_now};
 
 }  // namespace systemepc::platform

@@ -23,23 +23,26 @@ using window_visitor = int(SYSTEMEPC_WINDOW_CALLBACK*)(void* window,
 constexpr std::uint32_t message_box_ok = 0;  // MB_OK: one OK button, nothing else
 
 struct window_calls {
+  void* context;
   // EnumWindows(visit, parameter)
-  int (*enum_windows)(window_visitor visit, std::intptr_t parameter) noexcept;
+  int (*enum_windows)(void* context, window_visitor visit, std::intptr_t parameter) noexcept;
   // GetWindowThreadProcessId(window, process): the window's thread; its
   // process is written where process points, unless that is null.
-  std::uint32_t (*window_thread_process_id)(void* window, std::uint32_t* process) noexcept;
+  std::uint32_t (*window_thread_process_id)(void* context, void* window,
+                                            std::uint32_t* process) noexcept;
   // IsWindowVisible(window), IsWindowEnabled(window)
-  int (*is_window_visible)(void* window) noexcept;
-  int (*is_window_enabled)(void* window) noexcept;
+  int (*is_window_visible)(void* context, void* window) noexcept;
+  int (*is_window_enabled)(void* context, void* window) noexcept;
   // GetForegroundWindow(): null when no window is in the foreground.
-  void* (*foreground_window)() noexcept;
+  void* (*foreground_window)(void* context) noexcept;
   // EnableWindow(window, enable), enable being FALSE (0) or TRUE (1).
-  int (*enable_window)(void* window, int enable) noexcept;
+  int (*enable_window)(void* context, void* window, int enable) noexcept;
   // GetCurrentThreadId(), GetCurrentProcessId()
-  std::uint32_t (*current_thread_id)() noexcept;
-  std::uint32_t (*current_process_id)() noexcept;
+  std::uint32_t (*current_thread_id)(void* context) noexcept;
+  std::uint32_t (*current_process_id)(void* context) noexcept;
   // MessageBoxA(owner, text, title, type)
-  int (*message_box)(void* owner, const char* text, const char* title, std::uint32_t type) noexcept;
+  int (*message_box)(void* context, void* owner, const char* text, const char* title,
+                     std::uint32_t type) noexcept;
 };
 
 // User32 and kernel32 themselves.
