@@ -14,12 +14,11 @@ result_buffer results;
 
 result_buffer& the_results() noexcept { return results; }
 
-void load_memory_and_results() noexcept {
+void load() noexcept {
   memory::open_private_memory();
   results.store("");
+  core::load();
 }
-
-void load_core() noexcept { core::load(); }
 
 void unload() noexcept {
   core::unload();

@@ -8,9 +8,10 @@ namespace systemepc::boundary {
 
 result_buffer& the_results() noexcept;
 
-// The load steps shared by every OS, split where Windows adds its own.
-void load_memory_and_results() noexcept;  // private memory, result buffer
-void load_core() noexcept;                // the driver's core
-void unload() noexcept;                   // the core, private memory last
+// The load steps, the same on every OS: the private memory, the result
+// buffer, then the driver's core; and at unload the core, then the private
+// memory.
+void load() noexcept;
+void unload() noexcept;
 
 }  // namespace systemepc::boundary

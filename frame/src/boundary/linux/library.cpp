@@ -5,8 +5,7 @@
 namespace {
 
 __attribute__((constructor)) void on_load() {
-  systemepc::boundary::load_memory_and_results();
-  systemepc::boundary::load_core();
+  systemepc::boundary::load();
 }
 
 __attribute__((destructor)) void on_unload() { systemepc::boundary::unload(); }

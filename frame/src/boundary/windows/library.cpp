@@ -9,8 +9,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      systemepc::boundary::load_memory_and_results();
-      systemepc::boundary::load_core();
+      systemepc::boundary::load();
       break;
     case DLL_PROCESS_DETACH:
       systemepc::boundary::unload();
