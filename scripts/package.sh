@@ -259,18 +259,16 @@ driver of this interface." tools
 
   # The library asks for nothing but the C library of glibc 2.17 or older,
   # and the probe for no more than the library.
+  c_library_only='^libc6 \(>= ([0-9.]+)\)$'
   library_depends=$(cat "$work/elf-depends-libsystemepc1")
-  floor=${library_depends#libc6 (>= }
-  floor=${floor%)}
-  if [ "$library_depends" = "$floor" ] || [ "$library_depends" != "libc6 (>= $floor)" ] ||
-    dpkg --compare-versions "$floor" gt 2.17; then
+  if ! [[ $library_depends =~ $c_library_only ]] ||
+    dpkg --compare-versions "${BASH_REMATCH[1]}" gt 2.17; then
     die "the library needs more than libc6 (>= 2.17): $library_depends"
   fi
+  floor=${BASH_REMATCH[1]}
   tools_depends=$(cat "$work/elf-depends-systemepc-tools")
-  tools_floor=${tools_depends#libc6 (>= }
-  tools_floor=${tools_floor%)}
-  if [ "$tools_depends" != "libc6 (>= $tools_floor)" ] ||
-    dpkg --compare-versions "$tools_floor" gt "$floor"; then
+  if ! [[ $tools_depends =~ $c_library_only ]] ||
+    dpkg --compare-versions "${BASH_REMATCH[1]}" gt "$floor"; then
     die "the probe needs more than the library's $library_depends: $tools_depends"
   fi
 fi
