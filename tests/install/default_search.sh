@@ -5,13 +5,17 @@
 # PREFIX, whose library is in LIBDIR, not beside the probe (under EMULATOR
 # when cross building).
 #
-# Usage: default_search.sh PREFIX LIBDIR PYTHON -- EMULATOR...
+# Usage: default_search.sh PREFIX LIBDIR OTHER PYTHON -- EMULATOR...
+#   OTHER   a shared library that is not a driver, offered on LD_LIBRARY_PATH
+#           under the driver's name where the one beside must win
 #   PYTHON  the interpreter for the Python example, or "" to leave it out
 set -uo pipefail
 prefix=$1
 libdir=$2
-python=$3
-shift 4
+other=$3
+python=$4
+shift 5
+emulator=("$@")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,26 +37,49 @@ run() {
   status=$?
   echo "$what: exit status $status, $(tail -n 1 "$work/out")"
 }
+# probe WHAT LIBRARY_PATH PROGRAM ARG...: a program built for the target,
+# under the emulator if any. qemu-user gives the program the variables its
+# -E options set, later ones winning over the toolchain's own.
+probe() {
+  local what=$1 path=$2
+  shift 2
+  if [ ${#emulator[@]} -gt 0 ] && [[ $(basename "${emulator[0]}") == qemu-* ]] && [ -n "$path" ]; then
+    local i existing=""
+    for ((i = 0; i + 1 < ${#emulator[@]}; i++)); do
+      if [ "${emulator[i]}" = -E ] && [[ ${emulator[i + 1]} == LD_LIBRARY_PATH=* ]]; then
+        existing=${emulator[i + 1]#LD_LIBRARY_PATH=}
+      fi
+    done
+    run "$what" "$path" "${emulator[@]}" -E "LD_LIBRARY_PATH=$path${existing:+:$existing}" "$@"
+  else
+    run "$what" "$path" "${emulator[@]}" "$@"
+  fi
+}
 probe=$prefix/bin/systemepc-probe
 library=$prefix/$libdir/libsystemepc.so
 
 # Found by the loader's search: the library's folder on LD_LIBRARY_PATH.
-run "probe, library on LD_LIBRARY_PATH" "$prefix/$libdir" "$@" "$probe" --check
+probe "probe, library on LD_LIBRARY_PATH" "$prefix/$libdir" "$probe" --check
 grep -Eq '^[0-9]+ passed, 0 failed$' <<<"$(tail -n 1 "$work/out")" ||
   fail "the probe did not find the library through LD_LIBRARY_PATH:$(cat "$work/out")"
 
-# Found beside the probe, with nothing on LD_LIBRARY_PATH.
-mkdir "$work/beside"
+# Found beside the probe, with nothing on LD_LIBRARY_PATH; and before the
+# loader's search, which offers a file of the same name that is no driver.
+mkdir "$work/beside" "$work/other"
 cp "$probe" "$library" "$work/beside/"
-run "probe, library beside it" "" "$@" "$work/beside/systemepc-probe" --call titre
+cp "$other" "$work/other/libsystemepc.so"
+probe "probe, library beside it" "" "$work/beside/systemepc-probe" --call titre
 [ "$status" -eq 0 ] || fail "the probe did not find the library beside it: $(cat "$work/out")"
+probe "probe, library beside it and another on LD_LIBRARY_PATH" "$work/other" \
+  "$work/beside/systemepc-probe" --call titre
+[ "$status" -eq 0 ] || fail "the probe did not take the library beside it first: $(cat "$work/out")"
 
 # Neither: the probe names the file beside it that it looked for. Left out
 # where this machine's loader knows a libsystemepc.so of its own.
 if ldconfig -p 2>/dev/null | grep -q 'libsystemepc\.so '; then
   echo "probe, no library: left out (this machine has libsystemepc.so installed)"
 else
-  run "probe, no library" "" "$@" "$probe" --call titre
+  probe "probe, no library" "" "$probe" --call titre
   if [ "$status" -ne 2 ] || ! grep -qF "cannot load '$prefix/bin/libsystemepc.so'" "$work/out"; then
     fail "without a library found, wanted status 2 and the file beside the probe named: $(cat "$work/out")"
   fi
