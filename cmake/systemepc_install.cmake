@@ -1,11 +1,21 @@
 # Install layout (GNUInstallDirs) and what this project installs besides its
 # targets (their rules sit beside them, in drivers/systemepc/ and frame/probe/): the header,
-# the README and example hosts, a pkg-config file and a CMake package. Every
-# file is in one of four components: runtime (the library and its FFI
-# declarations), development (header, import libraries, package files),
-# tools (the probe) and documentation; scripts/package.sh makes packages of
-# them.
+# the README and example hosts, the probe's manual page, a pkg-config file and
+# a CMake package. Every file is in one of five components: runtime (the
+# library and its FFI declarations), development (header, import libraries,
+# package files), tools (the probe and its manual page), documentation, and
+# archive (what only the archives need: the CMake package where a CMake
+# without Debian's multiarch folders looks); scripts/package.sh makes
+# packages of them.
 include_guard(GLOBAL)
+
+# What is built names neither this checkout's folder nor the build's
+# (__FILE__, debug information), so that a release built elsewhere is the
+# same file for file.
+foreach(language C CXX)
+  string(APPEND CMAKE_${language}_FLAGS_RELEASE
+         " -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+endforeach()
 
 # Debian and its derivatives keep libraries in the multiarch folder
 # (lib/x86_64-linux-gnu) whatever the prefix; their compilers name it.
@@ -46,14 +56,28 @@ else()
   set(SYSTEMEPC_INSTALL_LIBRARY ${CMAKE_INSTALL_LIBDIR}/libsystemepc.so)
 endif()
 
-# pkg-config: every path relative to the file itself, so that an unpacked
-# archive works wherever it lies.
+# The probe's manual page, with this version (Linux: Windows has no man).
+if(SYSTEMEPC_OS STREQUAL "linux")
+  configure_file(${SYSTEMEPC_FRAME_ROOT}/probe/systemepc-probe.1.in
+                 ${CMAKE_BINARY_DIR}/package_files/systemepc-probe.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/package_files/systemepc-probe.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+endif()
+
+# pkg-config: the prefix the tree is installed in, written when it is
+# installed (the --prefix of cmake --install). pkg-config puts a sysroot
+# before the paths of such a file, as cross builds want. The archives get a
+# form relative to the file's own folder from scripts/package.sh.
 set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH pc_prefix /prefix/${pc_dir} /prefix)
-string(REGEX REPLACE "/$" "" pc_prefix "\${pcfiledir}/${pc_prefix}")
+set(pc_prefix "@SYSTEMEPC_INSTALLED_PREFIX@")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/systemepc.pc.in
-               ${CMAKE_BINARY_DIR}/package_files/systemepc.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package_files/systemepc.pc
+               ${CMAKE_BINARY_DIR}/package_files/systemepc.pc.in @ONLY)
+install(CODE "
+  set(SYSTEMEPC_INSTALLED_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_BINARY_DIR}/package_files/systemepc.pc.in\"
+                 \"${CMAKE_BINARY_DIR}/package_files/installed/systemepc.pc\" @ONLY)"
+  COMPONENT development)
+install(FILES ${CMAKE_BINARY_DIR}/package_files/installed/systemepc.pc
         DESTINATION ${pc_dir} COMPONENT development)
 
 # The CMake package: find_package(systemepc) gives systemepc::systemepc.
@@ -68,6 +92,22 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package_files/systemepcConf
 install(FILES ${CMAKE_BINARY_DIR}/package_files/systemepcConfig.cmake
               ${CMAKE_BINARY_DIR}/package_files/systemepcConfigVersion.cmake
         DESTINATION ${config_dir} COMPONENT development)
+
+# CMake looks in lib/<multiarch>/cmake only where its compilers name a
+# multiarch folder (Debian and its derivatives); elsewhere (Fedora, Arch) an
+# unpacked archive is found by files in lib/cmake that read the real ones.
+# Not in the packages: they would be the same path for every architecture.
+if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/[^/]+$")
+  string(REGEX REPLACE "^lib/" "" multiarch "${CMAKE_INSTALL_LIBDIR}")
+  foreach(file systemepcConfig systemepcConfigVersion)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package_files/archive/${file}.cmake CONTENT
+"# What @multiarch@/cmake/systemepc/@file@.cmake beside this folder says.
+include(\"\${CMAKE_CURRENT_LIST_DIR}/../../@multiarch@/cmake/systemepc/@file@.cmake\")
+" @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/package_files/archive/${file}.cmake
+            DESTINATION lib/cmake/systemepc COMPONENT archive)
+  endforeach()
+endif()
 
 # What scripts/package.sh needs to know of this build.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package_files/package.env CONTENT

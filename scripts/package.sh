@@ -2,11 +2,15 @@
 # Packages one built target: what `cmake --install` lays out (stripped), as
 #   Linux:   three .deb (libsystemepc1: the library; libsystemepc-dev: header,
 #            package files, README and example hosts; systemepc-tools: the
-#            probe) and a .tar.gz of the whole tree;
+#            probe and its manual page), each with the copyright file and
+#            changelog of packaging/debian/ and its lintian overrides, and a
+#            .tar.gz of the whole tree;
 #   Windows: a .zip of the whole tree;
-# every file name carrying the version and TARGET. The packages go into OUT
-# only when all of them are made; OUT/SHA256SUMS is then rewritten for every
-# package in OUT.
+# every file name carrying the version and TARGET. An archive holds LICENSE
+# at its top and package files that work wherever it is unpacked. The
+# packages go into OUT only when all of them are made; OUT/SHA256SUMS is then
+# rewritten for every package in OUT. The same sources, build and
+# SOURCE_DATE_EPOCH give the same bytes.
 #
 # Usage: package.sh BUILD_DIR TARGET OUT
 #   BUILD_DIR  a configured and built tree of this project
@@ -39,7 +43,7 @@ fi
 
 needed=(cmake)
 if [ "$system" = linux ]; then
-  needed+=(dpkg-deb dpkg-architecture readelf md5sum tar gzip)
+  needed+=(dpkg-deb dpkg-architecture dpkg-parsechangelog readelf md5sum tar gzip)
 else
   needed+=(zip)
 fi
@@ -51,25 +55,44 @@ epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/nul
 export SOURCE_DATE_EPOCH=$epoch
 maintainer=${SYSTEMEPC_MAINTAINER:-"systemepc maintainers <maintainers@systemepc.invalid>"}
 base=systemepc-$version-$target
+debian=$source_dir/packaging/debian
+[ -f "$source_dir/LICENSE" ] || die "$source_dir/LICENSE is missing"
+if [ "$system" = linux ]; then
+  changelog_version=$(dpkg-parsechangelog -l "$debian/changelog" -S Version 2>/dev/null) ||
+    die "$debian/changelog cannot be read"
+  [ "$changelog_version" = "$version" ] ||
+    die "$debian/changelog is for version $changelog_version, the build for $version"
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out"
 
-# Each component under <folder>/usr, stripped; nothing in the tree names the
-# prefix, so the same files serve the packages and the archives.
-for component in runtime development tools documentation; do
+# Each component under <folder>/usr, stripped, manual pages compressed. Only
+# the pkg-config file names the prefix (/usr); the archives get their own.
+components=(runtime development tools documentation)
+for component in "${components[@]}" archive; do
   DESTDIR="$work/components/$component" cmake --install "$build" --prefix /usr \
     --component "$component" --strip >/dev/null
-  [ -d "$work/components/$component/usr" ] || die "$build installs nothing as $component"
+  mkdir -p "$work/components/$component/usr"
 done
+for component in "${components[@]}"; do
+  [ -n "$(ls -A "$work/components/$component/usr")" ] || die "$build installs nothing as $component"
+done
+find "$work/components" -path '*/usr/share/man/man*/*' -type f ! -name '*.gz' -exec gzip -9n {} +
 
-# The whole tree, one top folder named as the archive, file times fixed.
+# The whole tree, one top folder named as the archive, with LICENSE at its
+# top and a pkg-config file whose prefix is its place relative to the file.
 tree=$work/tree/$base
 mkdir -p "$tree"
-for component in runtime development tools documentation; do
+for component in "${components[@]}" archive; do
   cp -a "$work/components/$component/usr/." "$tree/"
 done
+cp "$source_dir/LICENSE" "$tree/LICENSE"
+pc=$tree/$libdir/pkgconfig/systemepc.pc
+[ -f "$pc" ] || die "$build installs no $libdir/pkgconfig/systemepc.pc"
+up=$(echo "$libdir/pkgconfig" | sed 's|[^/][^/]*|..|g')
+sed -i "s|^prefix=.*\$|prefix=\${pcfiledir}/$up|" "$pc"
 chmod -R u=rwX,go=rX "$work/tree"
 find "$work/tree" -exec touch -h -d "@$epoch" {} +
 
@@ -176,6 +199,15 @@ else
     for component in "$@"; do
       cp -a "$work/components/$component/usr" "$stage/"
     done
+    # The copyright file and changelog every package carries, and the
+    # package's lintian overrides, each with its reason.
+    mkdir -p "$stage/usr/share/doc/$package"
+    cp "$debian/copyright" "$stage/usr/share/doc/$package/copyright"
+    gzip -9n <"$debian/changelog" >"$stage/usr/share/doc/$package/changelog.gz"
+    if [ -f "$debian/$package.lintian-overrides" ]; then
+      mkdir -p "$stage/usr/share/lintian/overrides"
+      cp "$debian/$package.lintian-overrides" "$stage/usr/share/lintian/overrides/$package"
+    fi
     chmod -R u=rwX,go=rX "$stage"
     find "$stage/usr" -type f -name '*.so' -exec chmod 0644 {} +
     local depends
@@ -225,13 +257,19 @@ and example hosts." development documentation
     "$about This package holds systemepc-probe, which shows, watches, calls and checks any \
 driver of this interface." tools
 
-  # The library asks for nothing but the C library of glibc 2.17 or older.
+  # The library asks for nothing but the C library of glibc 2.17 or older,
+  # and the probe for no more than the library.
+  c_library_only='^libc6 \(>= ([0-9.]+)\)$'
   library_depends=$(cat "$work/elf-depends-libsystemepc1")
-  floor=${library_depends#libc6 (>= }
-  floor=${floor%)}
-  if [ "$library_depends" = "$floor" ] || [ "$library_depends" != "libc6 (>= $floor)" ] ||
-    dpkg --compare-versions "$floor" gt 2.17; then
+  if ! [[ $library_depends =~ $c_library_only ]] ||
+    dpkg --compare-versions "${BASH_REMATCH[1]}" gt 2.17; then
     die "the library needs more than libc6 (>= 2.17): $library_depends"
+  fi
+  floor=${BASH_REMATCH[1]}
+  tools_depends=$(cat "$work/elf-depends-systemepc-tools")
+  if ! [[ $tools_depends =~ $c_library_only ]] ||
+    dpkg --compare-versions "${BASH_REMATCH[1]}" gt "$floor"; then
+    die "the probe needs more than the library's $library_depends: $tools_depends"
   fi
 fi
 

@@ -1,42 +1,66 @@
 #!/usr/bin/env bash
 # Builds every packaged target in Release without the tests and packages it
 # with scripts/package.sh: out/release/ gets, for each Linux target, three
-# .deb and a .tar.gz, for each Windows target a .zip, and SHA256SUMS.
+# .deb and a .tar.gz, for each Windows target a .zip, and SHA256SUMS. Two
+# runs with the same sources and SOURCE_DATE_EPOCH give the same bytes,
+# whatever folders they run in.
 #
-# As root it first installs what it lacks (apt-get); otherwise, or when a
-# package cannot be installed, it stops with one line naming what is
-# missing. out/release/ is replaced only once every package is made.
+# What it lacks it installs with apt-get, which needs Debian (or a
+# derivative) and root; elsewhere install the tools yourself and pass
+# --no-install. When something is missing and cannot be installed it stops
+# with one line naming it. out/release/ is replaced only once every package
+# is made.
 #
-# Usage: release.sh [--no-install] [--out DIR] [--build-dir DIR]
-#   --no-install     never install packages, only name what is missing
-#   --out DIR        where the packages go (default: out/release)
-#   --build-dir DIR  the build folders, one per target (default: out/release-build)
+# Usage: release.sh [--no-install] [--out DIR] [--build-dir DIR] [--target PRESET]...
+#   --no-install       never install packages, only name what is missing
+#   --out DIR          where the packages go (default: out/release)
+#   --build-dir DIR    the build folders, one per target (default: out/release-build)
+#   --target PRESET    build only this target (linux, linux-i686, linux-aarch64,
+#                      linux-armhf, mingw-i686, mingw-x86_64); may be repeated
 # Environment: JOBS, parallel build jobs (default: the number of CPUs);
-# SOURCE_DATE_EPOCH and SYSTEMEPC_MAINTAINER, as scripts/package.sh reads them.
+# SOURCE_DATE_EPOCH (default: the newest commit's time) and
+# SYSTEMEPC_MAINTAINER, as scripts/package.sh reads them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
+usage="usage: release.sh [--no-install] [--out DIR] [--build-dir DIR] [--target PRESET]..."
+# preset:name in the packages' file names.
+all_targets=(linux:linux-x86_64 linux-i686:linux-i686 linux-aarch64:linux-aarch64
+             linux-armhf:linux-armhf mingw-i686:windows-i686 mingw-x86_64:windows-x86_64)
+
 install=yes
 out=$source_dir/out/release
 build_root=$source_dir/out/release-build
+targets=()
 while [ $# -gt 0 ]; do
   case $1 in
     --no-install) install=no ;;
-    --out) out=$(realpath -m "$2"); shift ;;
-    --build-dir) build_root=$(realpath -m "$2"); shift ;;
-    *) echo "usage: release.sh [--no-install] [--out DIR] [--build-dir DIR]" >&2; exit 2 ;;
+    --out) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; out=$(realpath -m "$2"); shift ;;
+    --build-dir)
+      [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+      build_root=$(realpath -m "$2")
+      shift
+      ;;
+    --target)
+      found=""
+      for target in "${all_targets[@]}"; do
+        [ "${target%%:*}" = "${2:-}" ] && found=$target
+      done
+      [ -n "$found" ] || { echo "release.sh: no target '${2:-}'; $usage" >&2; exit 2; }
+      targets+=("$found")
+      shift
+      ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
 done
-
-# preset:name in the packages' file names.
-targets=(linux:linux-x86_64 linux-i686:linux-i686 linux-aarch64:linux-aarch64
-         linux-armhf:linux-armhf mingw-i686:windows-i686 mingw-x86_64:windows-x86_64)
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
 # What the builds and the packaging run, each with its Debian package.
 needs=(cmake:cmake ninja:ninja-build gcc:gcc g++:g++ readelf:binutils
-       dpkg-deb:dpkg dpkg-architecture:dpkg-dev zip:zip sha256sum:coreutils
+       dpkg-deb:dpkg dpkg-architecture:dpkg-dev dpkg-parsechangelog:dpkg-dev gzip:gzip
+       zip:zip sha256sum:coreutils
        i686-linux-gnu-gcc:gcc-i686-linux-gnu i686-linux-gnu-g++:g++-i686-linux-gnu
        aarch64-linux-gnu-gcc:gcc-aarch64-linux-gnu aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
        arm-linux-gnueabihf-gcc:gcc-arm-linux-gnueabihf
@@ -67,15 +91,18 @@ find_missing() {
 }
 
 die_missing() {
-  local IFS=,
-  echo "release.sh: missing ${missing[*]}$1" | sed 's/,/, /g' >&2
+  local list
+  list=$(printf '%s, ' "${missing[@]}")
+  echo "release.sh: missing ${list%, }$1" >&2
   exit 1
 }
 
 find_missing
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$install" = yes ] || die_missing ""
-  [ "$(id -u)" -eq 0 ] || die_missing "; run as root to install them"
+  command -v apt-get >/dev/null 2>&1 ||
+    die_missing "; this script installs with apt-get (Debian): install them and run it with --no-install"
+  [ "$(id -u)" -eq 0 ] || die_missing "; run as root to install them with apt-get, or install them and pass --no-install"
   mkdir -p "$build_root"
   echo "installing: ${packages[*]}"
   {

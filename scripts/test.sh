@@ -14,8 +14,10 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmar
           # Windows, under Wine, and the X display the notices show on
           mingw-w64 wine wine32 wine64 xvfb x11-utils zenity xdotool
           # the example hosts, the README's host snippets and what packaging tests need
+          # (lintian; the keyring that Debian 11's C library is fetched with, for the
+          # old-glibc test)
           fpc python3 python3-cffi luajit ruby libffi-platypus-perl dpkg-dev file zip unzip
-          pkgconf
+          pkgconf lintian debian-archive-keyring
           # the Windows import library for Microsoft linkers, and a linker to test it
           llvm lld)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A host program for the systemepc driver, using ctypes.
 
-Usage: host.py [LIBRARY]   (default: libsystemepc.so / systemepc.dll here)
+Usage: host.py [LIBRARY]   (default: libsystemepc.so / systemepc.dll beside this
+file, else the one the system's library search finds)
 
 On Windows the unprefixed and std families are stdcall (WinDLL) and the c
 family is cdecl (CDLL); on 64-bit Windows and elsewhere both are the one C
@@ -44,8 +45,10 @@ def is_c_family(name):
 
 
 def default_library():
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(here, "systemepc.dll" if sys.platform == "win32" else "libsystemepc.so")
+    """The library beside this file, else its bare name for the system's search."""
+    name = "systemepc.dll" if sys.platform == "win32" else "libsystemepc.so"
+    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+    return beside if os.path.exists(beside) else name
 
 
 class Driver:

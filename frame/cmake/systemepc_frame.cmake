@@ -328,7 +328,10 @@ function(systemepc_import_libraries target name folder)
                         " import libraries (Debian: apt-get install binutils-mingw-w64 llvm)")
   endif()
   add_custom_command(OUTPUT ${gnu} ${microsoft}
-                     COMMAND ${CMAKE_DLLTOOL} -k -d ${def} -D ${name}.dll -l ${gnu}
+                     # Members and the head symbol named by the prefix and the
+                     # file's name, not by the build's folder.
+                     COMMAND ${CMAKE_DLLTOOL} -k --temp-prefix ${name} -d ${def} -D ${name}.dll
+                             -l ${name}.dll.a
                      COMMAND ${SYSTEMEPC_LLVM_DLLTOOL} -m ${machine} -k -d ${def} -D ${name}.dll
                              -l ${microsoft}
                      DEPENDS ${def} WORKING_DIRECTORY ${folder}/import VERBATIM)

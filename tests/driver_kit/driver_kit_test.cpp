@@ -163,7 +163,7 @@ TEST(new_driver_script, refuses_bad_input_with_one_line_and_writes_nothing) {
 
 // The files of a project as written, for a NAME.
 std::vector<std::string> project_files(const std::string& name) {
-  return {".clang-format", ".gitignore",     "CMakeLists.txt",  "CMakePresets.json",
+  return {".clang-format", ".gitignore",     "CMakeLists.txt",  "CMakePresets.json",   "LICENSE",
           "README.md",     "scripts/run.sh", "scripts/test.sh", "src/" + name + ".cpp"};
 }
 

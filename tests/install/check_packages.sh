@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks the packages scripts/package.sh made of this build, as a user
-# receives them: names, SHA256SUMS, the .deb fields and contents, the
-# archive's listing; then the probe unpacked from them checks the library
-# unpacked beside it (under EMULATOR when cross building).
+# receives them: names, SHA256SUMS, the .deb fields and contents, their
+# copyright files and changelogs, the archive's listing and licence; the
+# package files of the .deb (prefix /usr) and of the unpacked archive
+# (wherever it lies, found by pkg-config and by a CMake without multiarch
+# folders); then the probe unpacked from them checks the library unpacked
+# beside it (under EMULATOR when cross building).
 #
 # Usage: check_packages.sh OUT BASE VERSION SYSTEM DEB_ARCH -- EMULATOR...
 #   BASE      the archive's name without extension: systemepc-1.0.0-linux-x86_64
@@ -14,7 +17,10 @@ version=$3
 system=$4
 arch=$5
 shift 6
-examples_dir=$(cd "$(dirname "$0")/../../examples" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+examples_dir=$source_dir/examples
+debian=$source_dir/packaging/debian
 
 problems=0
 fail() {
@@ -58,8 +64,18 @@ usr/lib/$triplet/cmake/systemepc/systemepcConfig.cmake
 usr/lib/$triplet/cmake/systemepc/systemepcConfigVersion.cmake
 usr/lib/$triplet/pkgconfig/systemepc.pc
 $(echo "$docs" | sed 's|^|usr/|')"
-  wanted[systemepc-tools]="usr/bin/systemepc-probe"
+  wanted[systemepc-tools]="usr/bin/systemepc-probe
+usr/share/man/man1/systemepc-probe.1.gz"
   multi_arch=([libsystemepc1]=same [libsystemepc-dev]=same [systemepc-tools]=foreign)
+  # What each package carries besides: its copyright file and changelog,
+  # and the library's lintian overrides.
+  declare -A own
+  for package in "${packages[@]}"; do
+    own[$package]="usr/share/doc/$package/changelog.gz
+usr/share/doc/$package/copyright"
+  done
+  own[libsystemepc1]+="
+usr/share/lintian/overrides/libsystemepc1"
   for package in "${packages[@]}"; do
     deb=${package}_${version}_$arch.deb
     field() { dpkg-deb -f "$deb" "$1"; }
@@ -72,10 +88,18 @@ $(echo "$docs" | sed 's|^|usr/|')"
     fi
     listing=$(dpkg-deb -c "$deb")
     same "$deb files" "$(echo "$listing" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' |
-      LC_ALL=C sort)" "$(echo "${wanted[$package]}" | LC_ALL=C sort)"
+      LC_ALL=C sort)" "$(printf '%s\n%s\n' "${wanted[$package]}" "${own[$package]}" | LC_ALL=C sort)"
     [ -z "$(echo "$listing" | awk '$2 != "root/root"')" ] || fail "$deb has files not owned by root"
     dpkg-deb -x "$deb" "$work/root" || fail "$deb does not unpack"
+    # The machine-readable copyright file and the changelog of the sources.
+    doc=$work/root/usr/share/doc/$package
+    cmp -s "$doc/copyright" "$debian/copyright" || fail "$deb: copyright is not packaging/debian/copyright"
+    head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+      fail "$deb: copyright is not in the machine-readable format"
+    zcat "$doc/changelog.gz" 2>/dev/null | cmp -s - "$debian/changelog" ||
+      fail "$deb: changelog.gz is not packaging/debian/changelog"
   done
+  same "changelog version" "$(dpkg-parsechangelog -l "$debian/changelog" -S Version)" "$version"
 
   deb=libsystemepc1_${version}_$arch.deb
   depends=$(dpkg-deb -f "$deb" Depends)
@@ -89,30 +113,71 @@ $(echo "$docs" | sed 's|^|usr/|')"
   same "$deb triggers" "$(dpkg-deb -I "$deb" triggers 2>&1)" "activate-noawait ldconfig"
   same "libsystemepc-dev Depends" \
     "$(dpkg-deb -f "libsystemepc-dev_${version}_$arch.deb" Depends)" "libsystemepc1 (= $version)"
+  # The probe asks for the C library alone, and no newer one than the
+  # library does: the C++ runtime is linked in.
   deb=systemepc-tools_${version}_$arch.deb
   depends=$(dpkg-deb -f "$deb" Depends)
-  [[ "$depends" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) && "$depends" =~ (^|, )libstdc\+\+6\ \(\>= ]] ||
-    fail "$deb Depends lacks the C or C++ runtime: $depends"
+  tools_floor=$(echo "$depends" | sed -n 's/^libc6 (>= \([0-9.]*\))$/\1/p')
+  if [ -z "$tools_floor" ] || dpkg --compare-versions "$tools_floor" gt "$floor"; then
+    fail "$deb asks for more than the library's libc6 (>= $floor): $depends"
+  fi
   same "$deb Recommends" "$(dpkg-deb -f "$deb" Recommends)" libsystemepc1
   grep -q -- "^-rwxr-xr-x .* ./usr/bin/systemepc-probe$" <<<"$(dpkg-deb -c "$deb")" ||
     fail "$deb: the probe is not mode 0755"
 
-  # The archive holds the same tree under its own top folder.
+  # The .deb's pkg-config file names /usr, so that a sysroot goes before it once.
+  pc=$work/root/usr/lib/$triplet/pkgconfig/systemepc.pc
+  same "the .deb's systemepc.pc prefix" "$(grep '^prefix=' "$pc")" "prefix=/usr"
+  if command -v pkg-config >/dev/null 2>&1; then
+    same "the .deb's pkg-config flags under a sysroot" \
+      "$(PKG_CONFIG_LIBDIR=$(dirname "$pc") PKG_CONFIG_PATH='' PKG_CONFIG_SYSROOT_DIR=/sysroot \
+        pkg-config --cflags systemepc | sed "s/ *\$//")" "-I/sysroot/usr/include"
+  fi
+
+  # The archive holds the same tree under its own top folder, with LICENSE
+  # and the CMake package where CMake without multiarch folders looks.
   same "$base.tar.gz files" "$(tar -tzf "$base.tar.gz" | grep -v '/$' | LC_ALL=C sort)" \
-    "$(printf '%s\n' "${wanted[@]}" | sed "s|^usr/|$base/|" | LC_ALL=C sort)"
+    "$(printf '%s\n' "${wanted[@]}" LICENSE lib/cmake/systemepc/systemepcConfig.cmake \
+      lib/cmake/systemepc/systemepcConfigVersion.cmake | sed "s|^usr/||; s|^|$base/|" | LC_ALL=C sort)"
+  mkdir -p "$work/archive"
+  tar -xzf "$base.tar.gz" -C "$work/archive" || fail "$base.tar.gz does not unpack"
+  archive_libdir=lib/$triplet
+  archive_library=$work/archive/$base/lib/$triplet/libsystemepc.so
 
   probe=$work/root/usr/bin/systemepc-probe
   library=$work/root/usr/lib/$triplet/libsystemepc.so
 else
   same "$base.zip files" "$(unzip -Z1 "$base.zip" | grep -v '/$' | LC_ALL=C sort)" \
-    "$(printf '%s\n' bin/systemepc.dll bin/systemepc-probe.exe include/systemepc.h \
+    "$(printf '%s\n' LICENSE bin/systemepc.dll bin/systemepc-probe.exe include/systemepc.h \
       lib/systemepc.dll.a lib/systemepc.lib lib/pkgconfig/systemepc.pc \
       lib/cmake/systemepc/systemepcConfig.cmake lib/cmake/systemepc/systemepcConfigVersion.cmake \
       share/systemepc/systemepc.cdef "$docs" | sed "s|^|$base/|" | LC_ALL=C sort)"
   unzip -q "$base.zip" -d "$work/root" || fail "$base.zip does not unpack"
+  mkdir -p "$work/archive"
+  unzip -q "$base.zip" -d "$work/archive" || fail "$base.zip does not unpack"
+  archive_libdir=lib
+  archive_library=$work/archive/$base/bin/systemepc.dll
   # The probe's default: the DLL beside it.
   probe=$work/root/$base/bin/systemepc-probe.exe
   library=""
+fi
+
+# The unpacked archive: the project's licence at its top; its package files
+# work where it lies, through pkg-config and through CMake searching
+# CMAKE_PREFIX_PATH=<top> without multiarch folders.
+top=$work/archive/$base
+cmp -s "$top/LICENSE" "$source_dir/LICENSE" || fail "$base: LICENSE is not the project's"
+if command -v pkg-config >/dev/null 2>&1; then
+  driver=$(PKG_CONFIG_LIBDIR='' PKG_CONFIG_PATH=$top/$archive_libdir/pkgconfig \
+    pkg-config --variable=driver systemepc)
+  if [ -z "$driver" ] || [ "$(realpath -m "$driver")" != "$(realpath "$archive_library")" ]; then
+    fail "$base: pkg-config's driver is '$driver', not the unpacked library"
+  fi
+fi
+if ! cmake -G Ninja -S "$here/find_only" -B "$work/find_only" -DCMAKE_PREFIX_PATH="$top" \
+  -DWANTED_LIBRARY="$archive_library" >"$work/find_only.log" 2>&1; then
+  fail "$base: find_package(systemepc) from CMAKE_PREFIX_PATH=<top> failed:
+$(cat "$work/find_only.log")"
 fi
 
 # The unpacked, stripped probe passes its conformance check on the library.

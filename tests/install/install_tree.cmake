@@ -17,7 +17,12 @@ if(SYSTEM STREQUAL "windows")
   list(APPEND wanted bin/systemepc.dll bin/systemepc-probe.exe ${LIBDIR}/systemepc.dll.a
                      ${LIBDIR}/systemepc.lib)
 else()
-  list(APPEND wanted bin/systemepc-probe ${LIBDIR}/libsystemepc.so)
+  list(APPEND wanted bin/systemepc-probe ${LIBDIR}/libsystemepc.so share/man/man1/systemepc-probe.1)
+  if(LIBDIR MATCHES "^lib/[^/]+$")
+    # The CMake package where CMake without multiarch folders looks.
+    list(APPEND wanted lib/cmake/systemepc/systemepcConfig.cmake
+                       lib/cmake/systemepc/systemepcConfigVersion.cmake)
+  endif()
 endif()
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
@@ -41,6 +46,11 @@ foreach(file IN LISTS installed)
 endforeach()
 if(hosts EQUAL 0)
   list(APPEND problems "no example host under ${DOCDIR}/examples")
+endif()
+# The pkg-config file names the prefix the tree was installed in.
+file(STRINGS ${PREFIX}/${LIBDIR}/pkgconfig/systemepc.pc prefix_line REGEX "^prefix=")
+if(NOT prefix_line STREQUAL "prefix=${PREFIX}")
+  list(APPEND problems "systemepc.pc says '${prefix_line}', not prefix=${PREFIX}")
 endif()
 if(problems)
   list(JOIN problems "\n  " problems)

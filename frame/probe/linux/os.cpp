@@ -1,5 +1,6 @@
 // Linux: dlopen, /proc/self/exe, SIGINT.
 #include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,11 +31,28 @@ void* loaded_library::symbol(const char* name) const {
 }
 
 std::string default_library_path() {
+  const char* const name = "libsystemepc.so";
+  std::string beside = name;
   std::string self(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
-  if (n <= 0) return "libsystemepc.so";
-  self.resize(static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "libsystemepc.so";
+  if (n > 0) {
+    self.resize(static_cast<std::size_t>(n));
+    beside = self.substr(0, self.rfind('/') + 1) + name;
+    if (access(beside.c_str(), F_OK) == 0) return beside;
+  }
+  // Else the file the loader's search finds (LD_LIBRARY_PATH, its cache, the
+  // system folders), as an installed package leaves it. That load stays: the
+  // probe's own load of the same file shares it, so the driver loads once.
+  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  if (handle != nullptr) {
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
+        std::string(map->l_name).find('/') != std::string::npos) {
+      return map->l_name;
+    }
+    dlclose(handle);
+  }
+  return beside;
 }
 
 bool names_can_be_decorated() { return false; }

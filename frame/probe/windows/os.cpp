@@ -50,7 +50,11 @@ std::string default_library_path() {
   const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string path(self, n);
   const std::size_t slash = path.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "systemepc.dll";
+  const std::string beside =
+      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "systemepc.dll";
+  // Else the bare name, which LoadLibraryA looks for through the system's
+  // search (the system folders, the current folder, PATH).
+  return GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : "systemepc.dll";
 }
 
 bool names_can_be_decorated() { return true; }
