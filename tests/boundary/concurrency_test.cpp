@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -92,6 +93,33 @@ std::map<std::string_view, std::string> answers_alone(const text_calls& calls) {
   return answers;
 }
 
+// Where the threads wait for each other: a mutex and a condition variable.
+// std::barrier of mingw-w64's C++ runtime, whose atomic waits have no futex
+// beneath them, hung in some runs under Wine (3 of 12 side by side).
+class rendezvous {
+ public:
+  explicit rendezvous(int parties) : parties_(parties) {}
+
+  void arrive_and_wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const unsigned generation = generation_;
+    if (++arrived_ == parties_) {
+      arrived_ = 0;
+      ++generation_;
+      all_arrived_.notify_all();
+      return;
+    }
+    all_arrived_.wait(lock, [&] { return generation_ != generation; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_arrived_;
+  const int parties_;
+  int arrived_ = 0;
+  unsigned generation_ = 0;
+};
+
 struct threaded_run {
   int bad_results = 0;  // null, or without a NUL within the result buffer
   std::vector<std::size_t> heap_after_round;
@@ -102,7 +130,7 @@ struct threaded_run {
 threaded_run from_threads(const text_calls& calls, const heap_watch& heap) {
   constexpr int rounds = 3;
   std::atomic<int> bad{0};
-  std::barrier<> round_end(thread_count + 1);
+  rendezvous round_end(thread_count + 1);
   std::vector<std::thread> threads;
   for (int t = 0; t < thread_count; ++t) {
     threads.emplace_back([&calls, &bad, &round_end, t] {
