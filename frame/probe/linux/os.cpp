@@ -1,5 +1,4 @@
-// Linux: dlopen, /proc/self/exe, SIGINT.
-#include <dlfcn.h>
+// Linux: /proc/self/exe, SIGINT.
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,26 +7,6 @@
 #include "os.h"
 
 namespace systemepc::probe {
-
-loaded_library::~loaded_library() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
-bool loaded_library::open(const std::string& path, std::string& error) {
-  // A bare name would go through the library search path; a path is meant.
-  const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
-    const char* reason = dlerror();
-    error = reason != nullptr ? reason : "unknown reason";
-    return false;
-  }
-  return true;
-}
-
-void* loaded_library::symbol(const char* name) const {
-  return handle_ == nullptr ? nullptr : dlsym(handle_, name);
-}
 
 std::string default_library_path() {
   std::string self(4096, '\0');
