@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "entry_points/table.h"
 #include "host/library.h"
 #include "memory_use.h"
+#include "temporary_folder.h"
 
 namespace systemepc::testing {
 namespace {
@@ -59,6 +61,23 @@ TEST(linux_host, unload_removes_the_library_and_reload_starts_afresh) {
   EXPECT_EQ(library.get<int(int)>("rsa")(0), 0);
   EXPECT_EQ(library.get<double(int)>("rsad")(0), 0.0);
   for (int channel = 0; channel < 9; ++channel) EXPECT_EQ(library.get<int(int)>("rsb")(channel), 0);
+}
+
+// As the probe takes its argument: a path, never a name for the loader's
+// search path.
+TEST(linux_host, a_bare_file_name_is_looked_up_in_the_current_folder) {
+  namespace fs = std::filesystem;
+  const fs::path driver = driver_path();
+  const fs::path before = fs::current_path();
+  const temporary_folder empty("linux_host");
+  ASSERT_FALSE(empty.path().empty());
+  fs::current_path(empty.path());
+  host::library elsewhere(driver.filename().string());
+  fs::current_path(driver.parent_path());
+  host::library beside(driver.filename().string());
+  fs::current_path(before);
+  EXPECT_FALSE(elsewhere.loaded());
+  EXPECT_TRUE(beside.loaded()) << beside.error();
 }
 
 TEST(linux_host, fixed_and_undefined_inputs) {
