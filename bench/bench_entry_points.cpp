@@ -3,8 +3,9 @@
 // function (the floor of a call), the clocks, the two usual ways of
 // converting the same numbers (std::from_chars + std::to_chars, strtod +
 // snprintf), and for the name text forms the host's own way to a name from
-// a text: std::from_chars of the channel text, then the integer form's call
-// (nea, neb, nsa, nsb) through the same kind of pointer. Each benchmark also
+// a text: std::from_chars of the channel text, then the call with an int
+// channel that answers from the same list (nead, neb, nsad, nsb) through
+// the same kind of pointer. Each benchmark also
 // reports the heap allocations it makes per call after its first call
 // (allocs_per_call).
 //
@@ -108,8 +109,10 @@ void register_entry_point(const host::bound_entry_point& e) {
 // What a text form converts, done the two usual ways: the texts it reads
 // (as reals or as integers) and the number it writes (a real with ten
 // decimals, or an integer; the name forms write their channel number). A
-// name form's own baseline is the integer form that answers a name
-// (integer_form) on the channel read from its text.
+// name form's own baseline is the entry point with an int channel that
+// answers from the same list (integer_form): for the analog stems the real
+// form (nead, nsad), whose list the text forms answer from, since the
+// integer form's list differs (nsa(1) is the empty name).
 struct text_conversion {
   const char* operation;
   std::vector<const char*> texts;
@@ -120,18 +123,18 @@ struct text_conversion {
 };
 
 const std::vector<text_conversion> text_conversions = {
-    {"eadstr", {"3"}, true, true, tenth},        {"ebstr", {"0"}, false, true, 1.0},
-    {"sadstr", {"1", "0.1"}, true, true, tenth}, {"sbstr", {"0", "0"}, false, false, 0.0},
-    {"neadstr", {"1"}, true, false, 1.0, "nea"}, {"nebstr", {"1"}, false, false, 1.0, "neb"},
-    {"nsadstr", {"1"}, true, false, 1.0, "nsa"}, {"nsbstr", {"1"}, false, false, 1.0, "nsb"},
+    {"eadstr", {"3"}, true, true, tenth},         {"ebstr", {"0"}, false, true, 1.0},
+    {"sadstr", {"1", "0.1"}, true, true, tenth},  {"sbstr", {"0", "0"}, false, false, 0.0},
+    {"neadstr", {"1"}, true, false, 1.0, "nead"}, {"nebstr", {"1"}, false, false, 1.0, "neb"},
+    {"nsadstr", {"1"}, true, false, 1.0, "nsad"}, {"nsbstr", {"1"}, false, false, 1.0, "nsb"},
 };
 
 // A host's own way to a name from a text: std::from_chars of the channel
-// text, then the integer form of the same stem on that channel, called
-// through its pointer as the entry points are.
+// text, then the name call with an int channel on that channel, through its
+// pointer as the entry points are called.
 void register_name_baseline(const text_conversion& t, const host::driver& driver) {
   const auto integer_form = reinterpret_cast<decltype(&::nea)>(driver.address(t.integer_form));
-  register_baseline(std::string("baseline/from_chars_integer_form/") + t.operation,
+  register_baseline(std::string("baseline/from_chars_int_channel/") + t.operation,
                     [t, integer_form] {
                       const char* text = t.texts.front();
                       benchmark::DoNotOptimize(text);

@@ -107,8 +107,8 @@ def main():
          "| Entry points | median ns | baseline | ratio | met |", items)
 
     # 3. Text forms: the number forms against the same conversions done with
-    # charconv, the name forms against the integer form of their stem called
-    # on the channel from_chars reads from the same text.
+    # charconv, the name forms against from_chars of the channel text and the
+    # name call with an int channel that answers from the same list.
     def text_rows(forms, baseline, label):
         items = []
         for op, args in forms:
@@ -128,13 +128,13 @@ def main():
          "and strtod + snprintf ÷ the pair (target ≥ 3)",
          "| Entry points | median ns | charconv ns | ratio | strtod+snprintf ns | times faster | met |",
          text_rows([("eadstr", "3"), ("ebstr", "0"), ("sadstr", "1,0.1")], "charconv", "charconv"))
-    rows("Name text forms: worst of the pair ÷ from_chars of the channel text + the integer form "
-         "(nea, neb, nsa, nsb) on that channel (target ≤ 1.5), and strtod + snprintf ÷ the pair "
-         "(target ≥ 3)",
-         "| Entry points | median ns | from_chars + integer form ns | ratio | strtod+snprintf ns | "
+    rows("Name text forms: worst of the pair ÷ from_chars of the channel text + the name call with "
+         "an int channel of the same list (nead, neb, nsad, nsb) on that channel (target ≤ 1.5), and "
+         "strtod + snprintf ÷ the pair (target ≥ 3)",
+         "| Entry points | median ns | from_chars + int-channel call ns | ratio | strtod+snprintf ns | "
          "times faster | met |",
          text_rows([("neadstr", "1"), ("nebstr", "1"), ("nsadstr", "1"), ("nsbstr", "1")],
-                   "from_chars_integer_form", "from_chars + integer form"))
+                   "from_chars_int_channel", "from_chars + int-channel call"))
 
     # 4. The binary-output set with no CD drive.
     items = []
