@@ -1,14 +1,17 @@
 // Every entry point of the loaded driver, called through a pointer found by
 // name, beside baselines measured in the same run: an empty exported
-// function (the floor of a call), the clocks, and the two usual ways of
+// function (the floor of a call), the clocks, the two usual ways of
 // converting the same numbers (std::from_chars + std::to_chars, strtod +
-// snprintf). Each benchmark also reports the heap allocations it makes per
-// call after its first call (allocs_per_call).
+// snprintf), and for the name text forms the host's own way to a name from
+// a text: std::from_chars of the channel text, then the call with an int
+// channel that answers from the same list (nead, neb, nsad, nsb) through
+// the same kind of pointer. Each benchmark also
+// reports the heap allocations it makes per call after its first call
+// (allocs_per_call).
 //
 // Names: baseline/<what> and entry/<operation>/<entry point>(<arguments>);
 // scripts/bench_ratios.py turns the medians into the table of ratios.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <charconv>
 #include <cstdio>
@@ -16,18 +19,16 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "counting_allocator.h"
-#include "calls.h"
+#include "host/driver.h"
+#include "host/library.h"
 
 namespace {
 
 using systemepc::bench::allocations;
-using systemepc::testing::argument_at;
-using systemepc::testing::bound_entry_point;
+namespace host = systemepc::host;
 
 // A value the text forms write with all ten decimals in play.
 const double tenth = static_cast<double>(0.1f);
@@ -62,78 +63,127 @@ void register_baseline(const std::string& name, F body) {
 // drives and a door command).
 struct measured {
   std::string shown;
-  systemepc::testing::arguments arguments;
+  std::vector<host::value> arguments;
 };
 
 std::vector<measured> measured_arguments(std::string_view op) {
-  using A = systemepc::testing::arguments;
   if (op == "ea" || op == "ead") {
     std::vector<measured> all;
-    for (int c = 0; c < 4; ++c) all.push_back({std::to_string(c), A{.first_int = c}});
+    for (int c = 0; c < 4; ++c) all.push_back({std::to_string(c), {c}});
     return all;
   }
-  if (op == "eadouble") return {{"1.0", A{.first_double = 1.0}}, {"2.0", A{.first_double = 2.0}}};
-  if (op == "eadstr") return {{"3", A{.first_text = "3"}}};
-  if (op == "eb") return {{"0", A{.first_int = 0}}};
-  if (op == "ebdouble") return {{"0.0", A{.first_double = 0.0}}};
-  if (op == "ebstr") return {{"0", A{.first_text = "0"}}};
-  if (op == "sa") return {{"1,5", A{.first_int = 1, .second_int = 5}}};
-  if (op == "sad") {
-    return {{"1,0.1", A{.first_int = 1, .second_double = tenth}},
-            {"0,0.0", A{.first_int = 0, .second_double = 0.0}}};
-  }
-  if (op == "sadouble") return {{"1.0,0.1", A{.first_double = 1.0, .second_double = tenth}}};
-  if (op == "sadstr") return {{"1,0.1", A{.first_text = "1", .second_text = "0.1"}}};
-  if (op == "sb") return {{"0,0", A{}}};
-  if (op == "sbdouble") return {{"0.0,0.0", A{}}};
-  if (op == "sbstr") return {{"0,0", A{.first_text = "0", .second_text = "0"}}};
-  if (op == "rsa" || op == "rsad") return {{"0", A{.first_int = 0}}};
-  if (op == "rsb") return {{"3", A{.first_int = 3}}};
-  if (op == "rsadouble") return {{"0.0", A{.first_double = 0.0}}};
-  if (op == "rsbdouble") return {{"3.0", A{.first_double = 3.0}}};
-  if (op == "titre" || op == "detail") return {{"", A{}}};
-  if (op == "calibration") return {{"x", A{.first_text = "x"}}};
-  if (op.ends_with("double")) return {{"1.0", A{.first_double = 1.0}}};
-  if (op.ends_with("str")) return {{"1", A{.first_text = "1"}}};
-  return {{"1", A{.first_int = 1}}};  // the names
+  if (op == "eadouble") return {{"1.0", {1.0}}, {"2.0", {2.0}}};
+  if (op == "eadstr") return {{"3", {"3"}}};
+  if (op == "eb") return {{"0", {0}}};
+  if (op == "ebdouble") return {{"0.0", {0.0}}};
+  if (op == "ebstr") return {{"0", {"0"}}};
+  if (op == "sa") return {{"1,5", {1, 5}}};
+  if (op == "sad") return {{"1,0.1", {1, tenth}}, {"0,0.0", {0, 0.0}}};
+  if (op == "sadouble") return {{"1.0,0.1", {1.0, tenth}}};
+  if (op == "sadstr") return {{"1,0.1", {"1", "0.1"}}};
+  if (op == "sb") return {{"0,0", {0, 0}}};
+  if (op == "sbdouble") return {{"0.0,0.0", {0.0, 0.0}}};
+  if (op == "sbstr") return {{"0,0", {"0", "0"}}};
+  if (op == "rsa" || op == "rsad") return {{"0", {0}}};
+  if (op == "rsb") return {{"3", {3}}};
+  if (op == "rsadouble") return {{"0.0", {0.0}}};
+  if (op == "rsbdouble") return {{"3.0", {3.0}}};
+  if (op == "titre" || op == "detail") return {{"", {}}};
+  if (op == "calibration") return {{"x", {"x"}}};
+  if (op.ends_with("double")) return {{"1.0", {1.0}}};
+  if (op.ends_with("str")) return {{"1", {"1"}}};
+  return {{"1", {1}}};  // the names
 }
 
-void register_entry_point(const bound_entry_point& e) {
-  for (const measured& m : measured_arguments(e.description->operation())) {
-    const std::string name = "entry/" + std::string(e.description->operation()) + "/" +
-                             std::string(e.description->name) + "(" + m.shown + ")";
-    systemepc::entry_points::visit(e.description->signature, [&](auto shape) {
-      using S = decltype(shape);
-      [&]<std::size_t... i>(std::index_sequence<i...>) {
-        // One C convention here: every family's pointer has the same type.
-        register_call(
-            name, reinterpret_cast<typename S::c_pointer>(e.address),
-            argument_at<std::tuple_element_t<i, typename S::arguments>>(m.arguments, i)...);
-      }
-      (std::make_index_sequence<S::arity>{});
+void register_entry_point(const host::bound_entry_point& e) {
+  for (const measured& m : measured_arguments(e.entry->operation())) {
+    const std::string name = "entry/" + std::string(e.entry->operation()) + "/" +
+                             std::string(e.entry->name) + "(" + m.shown + ")";
+    host::with_typed_arguments(*e.entry, m.arguments, [&](auto shape, auto... a) {
+      // One C convention here: every family's pointer has the same type.
+      register_call(name, reinterpret_cast<typename decltype(shape)::c_pointer>(e.address), a...);
     });
   }
 }
 
 // What a text form converts, done the two usual ways: the texts it reads
 // (as reals or as integers) and the number it writes (a real with ten
-// decimals, or an integer; the name forms write their channel number).
+// decimals, or an integer; the name forms write their channel number). A
+// name form's own baseline is the entry point with an int channel that
+// answers from the same list (integer_form): for the analog stems the real
+// form (nead, nsad), whose list the text forms answer from, since the
+// integer form's list differs (nsa(1) is the empty name).
 struct text_conversion {
   const char* operation;
   std::vector<const char*> texts;
   bool real_reading;
   bool real_writing;
   double written;
+  const char* integer_form = nullptr;
 };
 
 const std::vector<text_conversion> text_conversions = {
-    {"eadstr", {"3"}, true, true, tenth},        {"ebstr", {"0"}, false, true, 1.0},
-    {"sadstr", {"1", "0.1"}, true, true, tenth}, {"sbstr", {"0", "0"}, false, false, 0.0},
-    {"neadstr", {"1"}, true, false, 1.0},        {"nebstr", {"1"}, false, false, 1.0},
-    {"nsadstr", {"1"}, true, false, 1.0},        {"nsbstr", {"1"}, false, false, 1.0},
+    {"eadstr", {"3"}, true, true, tenth},         {"ebstr", {"0"}, false, true, 1.0},
+    {"sadstr", {"1", "0.1"}, true, true, tenth},  {"sbstr", {"0", "0"}, false, false, 0.0},
+    {"neadstr", {"1"}, true, false, 1.0, "nead"}, {"nebstr", {"1"}, false, false, 1.0, "neb"},
+    {"nsadstr", {"1"}, true, false, 1.0, "nsad"}, {"nsbstr", {"1"}, false, false, 1.0, "nsb"},
 };
 
-void register_baselines(int (*empty_call)(int)) {
+// A host's own way to a name from a text: std::from_chars of the channel
+// text, then the name call with an int channel on that channel, through its
+// pointer as the entry points are called.
+void register_name_baseline(const text_conversion& t, const host::driver& driver) {
+  const auto integer_form = reinterpret_cast<decltype(&::nea)>(driver.address(t.integer_form));
+  register_baseline(std::string("baseline/from_chars_int_channel/") + t.operation,
+                    [t, integer_form] {
+                      const char* text = t.texts.front();
+                      benchmark::DoNotOptimize(text);
+                      const char* end = text + std::strlen(text);
+                      int channel = 0;
+                      if (t.real_reading) {
+                        double d = 0;
+                        std::from_chars(text, end, d);
+                        channel = static_cast<int>(d);
+                      } else {
+                        std::from_chars(text, end, channel);
+                      }
+                      benchmark::DoNotOptimize(integer_form(channel));
+                    });
+}
+
+// The same numbers converted with std::from_chars and std::to_chars.
+void register_charconv_baseline(const text_conversion& t) {
+  // Read through a volatile so that the value is not folded in (an asm
+  // barrier on a double lvalue is not reliable with this compiler).
+  register_baseline(std::string("baseline/charconv/") + t.operation, [t] {
+    static volatile double source;
+    source = t.written;
+    const double written = source;
+    char out[64];
+    for (const char* text : t.texts) {
+      benchmark::DoNotOptimize(text);
+      const char* end = text + std::strlen(text);
+      if (t.real_reading) {
+        double d = 0;
+        std::from_chars(text, end, d);
+        benchmark::DoNotOptimize(d);
+      } else {
+        long long i = 0;
+        std::from_chars(text, end, i);
+        benchmark::DoNotOptimize(i);
+      }
+    }
+    const double v = written;
+    if (t.real_writing) {
+      *std::to_chars(out, out + sizeof out - 1, v, std::chars_format::fixed, 10).ptr = '\0';
+    } else {
+      *std::to_chars(out, out + sizeof out - 1, static_cast<long long>(v)).ptr = '\0';
+    }
+    benchmark::DoNotOptimize(out);
+  });
+}
+
+void register_baselines(int (*empty_call)(int), const host::driver& driver) {
   register_call("baseline/empty_call(1)", empty_call, 1);
   register_baseline("baseline/clock_gettime(CLOCK_BOOTTIME)", [] {
     timespec now{};
@@ -147,34 +197,11 @@ void register_baselines(int (*empty_call)(int)) {
     benchmark::DoNotOptimize(fields);
   });
   for (const text_conversion& t : text_conversions) {
-    // Read through a volatile so that the value is not folded in (an asm
-    // barrier on a double lvalue is not reliable with this compiler).
-    register_baseline(std::string("baseline/charconv/") + t.operation, [t] {
-      static volatile double source;
-      source = t.written;
-      const double written = source;
-      char out[64];
-      for (const char* text : t.texts) {
-        benchmark::DoNotOptimize(text);
-        const char* end = text + std::strlen(text);
-        if (t.real_reading) {
-          double d = 0;
-          std::from_chars(text, end, d);
-          benchmark::DoNotOptimize(d);
-        } else {
-          long long i = 0;
-          std::from_chars(text, end, i);
-          benchmark::DoNotOptimize(i);
-        }
-      }
-      const double v = written;
-      if (t.real_writing) {
-        *std::to_chars(out, out + sizeof out - 1, v, std::chars_format::fixed, 10).ptr = '\0';
-      } else {
-        *std::to_chars(out, out + sizeof out - 1, static_cast<long long>(v)).ptr = '\0';
-      }
-      benchmark::DoNotOptimize(out);
-    });
+    if (t.integer_form != nullptr) {
+      register_name_baseline(t, driver);
+    } else {
+      register_charconv_baseline(t);
+    }
     register_baseline(std::string("baseline/strtod_snprintf/") + t.operation, [t] {
       static volatile double source;
       source = t.written;
@@ -206,22 +233,22 @@ int main(int argc, char** argv) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 
-  systemepc::testing::loaded_driver driver(SYSTEMEPC_LIBRARY);
-  void* empty = dlopen(SYSTEMEPC_EMPTY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (!driver.loaded() || !driver.missing().empty() || empty == nullptr) {
+  const host::driver driver(SYSTEMEPC_LIBRARY);
+  const host::library empty(SYSTEMEPC_EMPTY_LIBRARY);
+  if (!driver.loaded() || !driver.missing().empty() || !empty.loaded()) {
     std::fprintf(stderr, "cannot load the driver or the empty library\n");
     return 1;
   }
-  auto empty_call = reinterpret_cast<int (*)(int)>(dlsym(empty, "systemepc_bench_empty_call"));
+  const auto empty_call = empty.get<int(int)>("systemepc_bench_empty_call");
   if (empty_call == nullptr) return 1;
 
   // The real output that ceadstr("3") reads back and writes: 0.1 in single
   // precision, as the sad benchmarks store it, so that its text has all
   // ten decimals from the first benchmark on.
-  reinterpret_cast<double (*)(int, double)>(driver.find("sad")->address)(1, tenth);
+  driver.call("sad", {1, tenth});
 
-  register_baselines(empty_call);
-  for (const bound_entry_point& e : driver.entry_points()) register_entry_point(e);
+  register_baselines(empty_call, driver);
+  for (const host::bound_entry_point& e : driver.entry_points()) register_entry_point(e);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -11,7 +11,19 @@
 #include <memory>
 #include <string_view>
 
+#include "bits.h"
+
 namespace systemepc::fuzz {
+
+using testing::bits_of;
+using testing::float_from_bits;
+
+// The float whose bits are the input's first four bytes (size >= 4).
+inline float float_at_start(const std::uint8_t* data) {
+  std::uint32_t bits;
+  std::memcpy(&bits, data, sizeof bits);
+  return float_from_bits(bits);
+}
 
 // A C string owned by the target; its bytes stop at the first NUL of the
 // input, as a host's text would.

@@ -3,7 +3,6 @@
 // own rule; the forms that strtod accepts and our reading does not
 // (hexadecimal reals, "inf", "infinity", "nan" and "nan(...)" words) are
 // left out, since C libraries differ there.
-#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -55,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (equals_ignoring_case(whole, "-infinity")) {
     expected = -INFINITY;
   } else if (equals_ignoring_case(whole, "nan")) {
-    expected = std::bit_cast<float>(std::uint32_t{0xFFC00000u});
+    expected = systemepc::fuzz::float_from_bits(0xFFC00000u);
   } else if (open_case(whole)) {
     // Still read without harm, and never as anything but a number.
     if (std::isnan(got)) systemepc::fuzz::mismatch("read_real", input, "NaN", "a number");
@@ -63,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     expected = narrow(std::strtod(text.get(), nullptr));
   }
-  if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(expected)) {
+  if (systemepc::fuzz::bits_of(got) != systemepc::fuzz::bits_of(expected)) {
     char g[64], e[64];
     std::snprintf(g, sizeof g, "%a (bits %08X)", static_cast<double>(got),
-                  std::bit_cast<std::uint32_t>(got));
+                  systemepc::fuzz::bits_of(got));
     std::snprintf(e, sizeof e, "%a (bits %08X)", static_cast<double>(expected),
-                  std::bit_cast<std::uint32_t>(expected));
+                  systemepc::fuzz::bits_of(expected));
     systemepc::fuzz::mismatch("read_real", input, g, e);
   }
   return 0;

@@ -1,6 +1,5 @@
 // Text channel rounding against the C library's nearbyint in the default
 // rounding mode (to nearest, ties to even), then the int range.
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <string>
@@ -11,9 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  std::uint32_t bits;
-  std::memcpy(&bits, data, 4);
-  const float value = std::bit_cast<float>(bits);
+  const float value = systemepc::fuzz::float_at_start(data);
 
   const std::int32_t got = systemepc::textnum::round_text_channel(value);
   std::int32_t expected = INT32_MIN;

@@ -3,8 +3,6 @@
 // within the library's longest text and has the shape of its form, the
 // host's texts left as they were, and the c and std names of a form
 // answering alike.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -12,14 +10,14 @@
 
 #include "fuzz_input.h"
 #include "entry_points/table.h"
+#include "host/driver.h"
 #include "pcsystem/pc_system.h"
 #include "textnum/textnum.h"
 
 namespace {
 
 namespace entry_points = systemepc::entry_points;
-using one_text = const char* (*)(const char*);
-using two_texts = const char* (*)(const char*, const char*);
+namespace host = systemepc::host;
 
 // real_clock: the analog input, whose clock channels may tick between calls.
 enum class shape { real, real_clock, integer, name };
@@ -28,10 +26,12 @@ struct text_form {
   std::string operation;
   shape result;
   bool two_arguments;
-  void* c = nullptr;
-  void* std_ = nullptr;
+  const host::bound_entry_point* c = nullptr;
+  const host::bound_entry_point* std_ = nullptr;
 };
 
+// Loaded once, for the whole run.
+host::driver* driver = nullptr;
 std::vector<text_form> forms;
 
 // The longest text the library returns: its own texts or a number's.
@@ -84,9 +84,10 @@ std::string checked_result(const text_form& form, const char* result, std::strin
   return text;
 }
 
-const char* call(void* entry, const text_form& form, const char* first, const char* second) {
-  return form.two_arguments ? reinterpret_cast<two_texts>(entry)(first, second)
-                            : reinterpret_cast<one_text>(entry)(first);
+const char* call(const host::bound_entry_point& entry, const text_form& form, const char* first,
+                 const char* second) {
+  const host::value arguments[] = {first, second};
+  return std::get<const char*>(host::call(entry, std::span(arguments, form.two_arguments ? 2 : 1)));
 }
 
 }  // namespace
@@ -95,12 +96,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // No window system for the calibration notice, although it is not fuzzed.
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  void* library = dlopen(SYSTEMEPC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    std::fprintf(stderr, "cannot load %s: %s\n", SYSTEMEPC_LIBRARY, dlerror());
+  driver = new host::driver(SYSTEMEPC_LIBRARY);
+  if (!driver->loaded()) {
+    std::fprintf(stderr, "cannot load %s: %s\n", SYSTEMEPC_LIBRARY, driver->error().c_str());
     std::abort();
   }
-  for (const entry_points::entry_point& e : entry_points::all) {
+  for (const host::bound_entry_point& b : driver->entry_points()) {
+    const entry_points::entry_point& e = *b.entry;
     if (e.form != entry_points::form::text) continue;
     text_form* form = nullptr;
     for (text_form& f : forms) {
@@ -111,9 +113,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                        e.signature == entry_points::signature::text_text_text});
       form = &forms.back();
     }
-    void* entry = dlsym(library, std::string(e.name).c_str());
-    if (entry == nullptr) std::abort();
-    (e.family == entry_points::family::c ? form->c : form->std_) = entry;
+    if (b.address == nullptr) std::abort();
+    (e.family == entry_points::family::c ? form->c : form->std_) = &b;
   }
   if (forms.size() != 8) std::abort();
   return 0;
@@ -143,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* second_argument = (control & 0x40) ? nullptr : second.get();
 
   const char* c_result =
-      call(form.c, form, pass_result ? previous_result : first_argument, second_argument);
+      call(*form.c, form, pass_result ? previous_result : first_argument, second_argument);
   const std::string c_text = checked_result(form, c_result, input);
   const char* std_result =
-      call(form.std_, form, pass_result ? previous_copy.c_str() : first_argument, second_argument);
+      call(*form.std_, form, pass_result ? previous_copy.c_str() : first_argument, second_argument);
   const std::string std_text = checked_result(form, std_result, input);
   previous_result = std_result;
 

@@ -1,7 +1,6 @@
 // Real-to-text writing: finite non-zero values against the C library's
 // "%.10f" in the C locale; zeros, infinities and NaNs by their fixed texts.
 // Every text fits the bound the header states.
-#include <bit>
 #include <cmath>
 
 #include "fuzz_input.h"
@@ -11,9 +10,7 @@ namespace textnum = systemepc::textnum;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  std::uint32_t bits;
-  std::memcpy(&bits, data, 4);
-  const float value = std::bit_cast<float>(bits);
+  const float value = systemepc::fuzz::float_at_start(data);
 
   // Exactly the documented room, so that a longer text is an overflow.
   const auto out = std::make_unique<char[]>(textnum::real_text_max + 1);

@@ -106,23 +106,35 @@ def main():
     rows("Clock channels: worst of the family ÷ the clock read the usual way, target ≤ 1.3",
          "| Entry points | median ns | baseline | ratio | met |", items)
 
-    # 3. Text forms.
-    items = []
-    for op, args in [("eadstr", "3"), ("ebstr", "0"), ("sadstr", "1,0.1"), ("neadstr", "1"),
-                     ("nebstr", "1"), ("nsadstr", "1"), ("nsbstr", "1")]:
-        _, names, lo, hi = family(op, args)
-        charconv = base(f"baseline/charconv/{op}")
-        libc = base(f"baseline/strtod_snprintf/{op}")
-        ratio = hi / charconv
-        speedup = libc / hi
-        ok = ratio <= 1.5 and speedup >= 3.0
-        if not ok:
-            missed.append(f"{op}({args}) {ratio:.2f}x charconv, {speedup:.2f}x faster than strtod+snprintf")
-        items.append(f"| {names} ({args}) | {lo:.1f}–{hi:.1f} | {charconv:.1f} | {ratio:.2f} | {libc:.1f} | "
-                     f"{speedup:.2f} | {'yes' if ok else '**no**'} |")
+    # 3. Text forms: the number forms against the same conversions done with
+    # charconv, the name forms against from_chars of the channel text and the
+    # name call with an int channel that answers from the same list.
+    def text_rows(forms, baseline, label):
+        items = []
+        for op, args in forms:
+            _, names, lo, hi = family(op, args)
+            reference = base(f"baseline/{baseline}/{op}")
+            libc = base(f"baseline/strtod_snprintf/{op}")
+            ratio = hi / reference
+            speedup = libc / hi
+            ok = ratio <= 1.5 and speedup >= 3.0
+            if not ok:
+                missed.append(f"{op}({args}) {ratio:.2f}x {label}, {speedup:.2f}x faster than strtod+snprintf")
+            items.append(f"| {names} ({args}) | {lo:.1f}–{hi:.1f} | {reference:.1f} | {ratio:.2f} | {libc:.1f} | "
+                         f"{speedup:.2f} | {'yes' if ok else '**no**'} |")
+        return items
+
     rows("Text forms: worst of the pair ÷ from_chars + to_chars of the same numbers (target ≤ 1.5), "
          "and strtod + snprintf ÷ the pair (target ≥ 3)",
-         "| Entry points | median ns | charconv ns | ratio | strtod+snprintf ns | times faster | met |", items)
+         "| Entry points | median ns | charconv ns | ratio | strtod+snprintf ns | times faster | met |",
+         text_rows([("eadstr", "3"), ("ebstr", "0"), ("sadstr", "1,0.1")], "charconv", "charconv"))
+    rows("Name text forms: worst of the pair ÷ from_chars of the channel text + the name call with "
+         "an int channel of the same list (nead, neb, nsad, nsb) on that channel (target ≤ 1.5), and "
+         "strtod + snprintf ÷ the pair (target ≥ 3)",
+         "| Entry points | median ns | from_chars + int-channel call ns | ratio | strtod+snprintf ns | "
+         "times faster | met |",
+         text_rows([("neadstr", "1"), ("nebstr", "1"), ("nsadstr", "1"), ("nsbstr", "1")],
+                   "from_chars_int_channel", "from_chars + int-channel call"))
 
     # 4. The binary-output set with no CD drive.
     items = []

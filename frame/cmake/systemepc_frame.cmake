@@ -366,10 +366,22 @@ function(systemepc_add_driver target)
   add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/cmake/driver ${CMAKE_CURRENT_BINARY_DIR}/${target})
 endfunction()
 
+# systemepc_add_host()
+# The host library (frame/host): systemepc_host loads a driver, binds the
+# entry-point list and calls entry points through their exact types;
+# systemepc_measured_call, the stack-measuring call of 32-bit Windows, is
+# library code that a driver may link on its own.
+function(systemepc_add_host)
+  if(NOT TARGET systemepc_host)
+    add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/host ${CMAKE_BINARY_DIR}/systemepc-host)
+  endif()
+endfunction()
+
 # systemepc_add_probe()
 # systemepc-probe, the host and conformance tool of the interface, built
-# once into this build's programs.
+# once into this build's programs, with the host library it is made on.
 function(systemepc_add_probe)
+  systemepc_add_host()
   if(NOT TARGET systemepc-probe)
     add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/probe ${CMAKE_BINARY_DIR}/systemepc-probe)
   endif()

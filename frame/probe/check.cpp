@@ -35,7 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "measured_call.h"
+#include "measured_call/measured_call.h"
+#include "os.h"
 #include "text.h"
 
 namespace systemepc::probe {
@@ -108,8 +109,7 @@ class checker {
   }
 
   copied_result run(std::string_view name, const arguments& args) const {
-    const entry_point* e = entry_points::find(name);
-    return copy_result(invoke(d_.address(name), *e, args));
+    return copy_result(d_.call_measured(name, args).result);
   }
 
   // Calls both sides up to three times, until they agree.
@@ -481,8 +481,7 @@ void check_result_text(checker& c) {
     const std::string_view name = name_of(t.f, t.stem, t.fo);
     const std::string what = describe(name, t.args) + " across number calls";
     if (!c.need({name}, what)) continue;
-    const entry_point* e = entry_points::find(name);
-    const char* first = std::get<const char*>(invoke(c.d().address(name), *e, t.args));
+    const char* first = std::get<const char*>(c.d().call_measured(name, t.args).result);
     if (first == nullptr) {
       c.record(false, what + ": null result");
       continue;
@@ -503,7 +502,7 @@ void check_result_text(checker& c) {
 }
 
 void check_conventions(checker& c) {
-  if (!measured_calls_available()) return;
+  if (!host::measured_calls_available()) return;
   c.begin("conventions");
   for (const entry_point& e : entry_points::all) {
     // calibration waits for a user; a call without arguments has nothing to remove.
@@ -526,8 +525,7 @@ void check_conventions(checker& c) {
           break;
       }
     }
-    int delta = 0;
-    invoke(c.d().address(e.name), e, nines, &delta);
+    const int delta = c.d().call_measured(e.name, nines).stack_delta;
     const bool cdecl_family = e.family == family::c;
     std::string what = std::string(e.name) + ": ";
     if (delta == 0) {

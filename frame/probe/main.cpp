@@ -23,6 +23,7 @@
 #include "check.h"
 #include "driver.h"
 #include "entry_points/table.h"
+#include "os.h"
 #include "report.h"
 #include "text.h"
 
@@ -152,8 +153,7 @@ int run(int argc, char** argv) {
 
   const std::string path = o.library.value_or(default_library_path());
   driver d;
-  std::string error;
-  if (!d.open(path, error)) throw usage_error{"cannot load '" + path + "': " + one_line(error)};
+  if (!d.open(path)) throw usage_error{"cannot load '" + path + "': " + one_line(d.error())};
   if (d.resolved_count() == 0) {
     throw usage_error{
         "'" + path +
@@ -166,7 +166,7 @@ int run(int argc, char** argv) {
       return run_check(d);
     case mode::call: {
       if (!d.has(entry->name)) throw usage_error{"'" + path + "' does not export '" + o.name + "'"};
-      const copied_result r = copy_result(invoke(d.address(entry->name), *entry, call_values));
+      const copied_result r = copy_result(d.call_measured(entry->name, call_values).result);
       const std::string line = show(r) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
       return 0;

@@ -1,27 +1,11 @@
-// What the probe needs of the operating system, one implementation per OS
-// (os_linux.cpp, os_windows.cpp, chosen by CMake).
+// What the probe needs of the operating system besides loading the driver
+// (the host library does that), one implementation per OS (linux/os.cpp,
+// windows/os.cpp, chosen by CMake).
 #pragma once
 
 #include <string>
 
 namespace systemepc::probe {
-
-// A driver loaded at run time by path; unloaded when destroyed.
-class loaded_library {
- public:
-  loaded_library() = default;
-  loaded_library(const loaded_library&) = delete;
-  loaded_library& operator=(const loaded_library&) = delete;
-  ~loaded_library();
-
-  // False with a one-line reason in error when the file cannot be loaded.
-  bool open(const std::string& path, std::string& error);
-  // The address exported under exactly this name, or null.
-  void* symbol(const char* name) const;
-
- private:
-  void* handle_ = nullptr;
-};
 
 // The driver built beside the probe: the same folder, the platform's file name.
 std::string default_library_path();

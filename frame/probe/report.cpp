@@ -53,7 +53,7 @@ channel_table enumerate(const driver& d, const channel_kind& kind) {
       table.capped = true;
       break;
     }
-    const char* name = d.call_text(kind.name_operation, {channel});
+    const char* name = call_text(d, kind.name_operation, {channel});
     if (name != nullptr && *name == '\0') break;
     table.rows.push_back({channel, text_or_null(name)});
     if (name == nullptr) break;  // cannot tell where the names end
@@ -79,7 +79,7 @@ std::vector<std::string> table_lines(const driver& d, const channel_table& table
   lines.push_back(table.kind->title);
   lines.push_back("  channel  " + pad("name", width) + "  " + table.kind->value_operation);
   for (const channel_row& row : table.rows) {
-    const copied_result v = copy_result(d.call(table.kind->value_operation, {row.channel}));
+    const copied_result v = copy_result(call(d, table.kind->value_operation, {row.channel}));
     lines.push_back("  " + right(std::to_string(row.channel), 7) + "  " +
                     utf8_from_cp1252(pad(row.name, width)) + "  " + show(v));
   }
@@ -90,8 +90,8 @@ std::vector<std::string> table_lines(const driver& d, const channel_table& table
 }
 
 void print_identification(const driver& d) {
-  put(utf8_from_cp1252(text_or_null(d.call_text("titre", {}))) + "\n");
-  put(utf8_from_cp1252(text_or_null(d.call_text("detail", {}))) + "\n");
+  put(utf8_from_cp1252(text_or_null(call_text(d, "titre", {}))) + "\n");
+  put(utf8_from_cp1252(text_or_null(call_text(d, "detail", {}))) + "\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "os.h"
 
 namespace systemepc::probe {
 

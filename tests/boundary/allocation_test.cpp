@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "calls.h"
-#include "loaded_library.h"
+#include "call_with.h"
 #include "test_heap.h"
 
 namespace systemepc::boundary_test {
@@ -34,7 +33,7 @@ TEST(argument_copies, ordinary_calls_take_no_heap_block) {
   loaded_driver library(SYSTEMEPC_LIBRARY);
   ASSERT_TRUE(library.loaded()) << library.error();
   ASSERT_TRUE(library.missing().empty()) << library.missing().front();
-  const char* const result_string = call(entry(library, "ctitre"), {}).text;
+  const char* const result_string = call_with(entry(library, "ctitre"), {}).text;
   // A text as long as the longest result string.
   const std::string longest_result = std::string(126, ' ') + "1";
   struct row {
@@ -49,12 +48,12 @@ TEST(argument_copies, ordinary_calls_take_no_heap_block) {
   for (const bound_entry_point& e : library.entry_points()) {
     // A calibration request shows the notice: a dialog program, not a call
     // of the driver alone.
-    if (e.description->stem == "calibration") continue;
+    if (e.entry->stem == "calibration") continue;
     for (const row& r : rows) {
-      SCOPED_TRACE(std::string(e.description->name) + ", " + r.what);
-      call(e, r.a);  // the first call may set up what the OS keeps (the time zone)
+      SCOPED_TRACE(std::string(e.entry->name) + ", " + r.what);
+      call_with(e, r.a);  // the first call may set up what the OS keeps (the time zone)
       const heap_counts before = heap_counts_now();
-      for (int i = 0; i < 3; ++i) call(e, r.a);
+      for (int i = 0; i < 3; ++i) call_with(e, r.a);
       const heap_counts after = heap_counts_now();
       EXPECT_EQ(after.taken - before.taken, 0u);
     }
@@ -101,13 +100,13 @@ TEST(argument_copies, a_long_texts_copy_is_given_back_before_its_call_returns) {
     ASSERT_TRUE(library.loaded()) << library.error();
     const bound_entry_point& e = entry(library, r.name);
     const heap_counts before = heap_counts_now();
-    const result answer = call(e, texts.spelt);
+    const result answer = call_with(e, texts.spelt);
     const heap_counts after = heap_counts_now();
     // The copy took a block (the watch sees the driver's), and gave it back.
     EXPECT_GT(after.taken - before.taken, 0u);
     EXPECT_EQ(after.given_back - before.given_back, after.taken - before.taken);
     const std::string answer_text = text_of(answer);
-    EXPECT_EQ(answer_text, text_of(call(e, texts.short_texts)));
+    EXPECT_EQ(answer_text, text_of(call_with(e, texts.short_texts)));
   }
 }
 
@@ -118,17 +117,18 @@ TEST(argument_copies, a_call_whose_copy_gets_no_memory_answers_as_with_memory) {
     SCOPED_TRACE(row_name(r));
     const row_texts texts(r);
     const bound_entry_point& e = entry(library, r.name);
-    const std::string expected = text_of(call(e, texts.short_texts));
+    const std::string expected = text_of(call_with(e, texts.short_texts));
     result answer;
     {
       const no_memory refused;
-      answer = call(e, texts.spelt);
+      answer = call_with(e, texts.spelt);
     }
     EXPECT_EQ(text_of(answer), expected);
   }
   // Still whole afterwards.
-  EXPECT_STREQ(call(entry(library, "csbstr"), {.first_text = "1", .second_text = "-3"}).text, "-3");
-  EXPECT_STREQ(call(entry(library, "csadstr"), {.first_text = "1", .second_text = "0.5"}).text,
+  EXPECT_STREQ(call_with(entry(library, "csbstr"), {.first_text = "1", .second_text = "-3"}).text,
+               "-3");
+  EXPECT_STREQ(call_with(entry(library, "csadstr"), {.first_text = "1", .second_text = "0.5"}).text,
                "0.5000000000");
 }
 

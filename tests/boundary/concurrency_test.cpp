@@ -16,9 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "calls.h"
+#include "call_with.h"
 #include "heap_watch.h"
-#include "loaded_library.h"
 
 namespace systemepc::boundary_test {
 namespace {
@@ -53,9 +52,9 @@ class text_calls {
  public:
   text_calls(const loaded_driver& library, bool (*stateless)(std::string_view stem)) {
     for (const bound_entry_point& e : library.entry_points()) {
-      const signature s = e.description->signature;
+      const signature s = e.entry->signature;
       if (s != signature::text_text && s != signature::text_text_text) continue;
-      if (!stateless(e.description->stem)) continue;
+      if (!stateless(e.entry->stem)) continue;
       const bool two = s == signature::text_text_text;
       for (std::size_t i = 0; i < channels_.size(); ++i) {
         calls_.push_back({&e, &channels_[i], two ? &values_[(i + 1) % values_.size()] : nullptr});
@@ -75,7 +74,7 @@ class text_calls {
 const char* make(const text_call& c, const char* previous) {
   const arguments a{.first_text = c.first != nullptr ? c.first->c_str() : previous,
                     .second_text = c.second != nullptr ? c.second->c_str() : nullptr};
-  return call(*c.entry, a).text;
+  return call_with(*c.entry, a).text;
 }
 
 // What each entry point answers alone, for its arguments spelt at every
@@ -84,7 +83,7 @@ std::map<std::string_view, std::string> answers_alone(const text_calls& calls) {
   std::map<std::string_view, std::string> answers;
   for (const text_call& c : calls.all()) {
     if (c.first == nullptr) continue;
-    const std::string_view name = c.entry->description->name;
+    const std::string_view name = c.entry->entry->name;
     const char* r = make(c, nullptr);
     const std::string answer = r != nullptr ? r : "(null)";
     const auto [known, added] = answers.emplace(name, answer);

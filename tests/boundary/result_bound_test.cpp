@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calls.h"
-#include "loaded_library.h"
+#include "call_with.h"
 #include "long_texts.h"
 
 namespace systemepc::boundary_test {
@@ -48,7 +47,7 @@ TEST(result_strings, a_core_text_longer_than_a_result_string_is_cut_with_its_nul
   ASSERT_TRUE(library.loaded()) << library.error();
   ASSERT_TRUE(library.missing().empty()) << library.missing().front();
   for (const bound_entry_point& e : library.entry_points()) {
-    const entry_point& d = *e.description;
+    const entry_point& d = *e.entry;
     if (!names_channels(d) && d.stem != "titre" && d.stem != "detail" && d.stem != "calibration")
       continue;
     // Every name length, and the channel past the last name.
@@ -58,7 +57,7 @@ TEST(result_strings, a_core_text_longer_than_a_result_string_is_cut_with_its_nul
       const std::string channel_text = std::to_string(channel);
       const std::string_view full = core_text(d, channel);
       const std::string_view expected = full.substr(0, std::min(full.size(), result_text_max));
-      const char* r = call(e, channel_arguments(d, channel, channel_text)).text;
+      const char* r = call_with(e, channel_arguments(d, channel, channel_text)).text;
       ASSERT_NE(r, nullptr);
       const std::size_t length = strnlen(r, result_text_max + 1);
       EXPECT_LE(length, result_text_max) << "no NUL within the result buffer";

@@ -4,7 +4,6 @@
 // exactly the listed names and imports nothing of systemepc's own load
 // steps; a project with one channel filled in shows it through the probe.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +23,7 @@
 #include "entry_points/table.h"
 #include "elf_file.h"
 #include "pe_exports.h"
+#include "temporary_folder.h"
 
 namespace systemepc::testing {
 namespace {
@@ -41,26 +41,6 @@ std::string read_file(const fs::path& path) {
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
-
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class temporary_folder {
- public:
-  temporary_folder() {
-    std::string pattern = (fs::temp_directory_path() / "driver_kit.XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-  }
-  temporary_folder(const temporary_folder&) = delete;
-  temporary_folder& operator=(const temporary_folder&) = delete;
-  ~temporary_folder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // What a command printed, for a failure message.
 std::string shown(const command_result& r) {
@@ -139,7 +119,7 @@ const bad_call bad_calls[] = {
 TEST(new_driver_script, refuses_bad_input_with_one_line_and_writes_nothing) {
   for (const bad_call& call : bad_calls) {
     SCOPED_TRACE(call.what);
-    temporary_folder sandbox;
+    temporary_folder sandbox("driver_kit");
     fs::create_directory(sandbox.path() / "full");
     write_file(sandbox.path() / "full" / "notes.txt", "kept\n");
     write_file(sandbox.path() / "file.txt", "kept\n");
@@ -172,7 +152,7 @@ const std::string longest_name = "usb_acquisition_box_with_32_char";
 
 TEST(new_driver_script, writes_the_project_into_a_new_path_or_an_empty_folder) {
   ASSERT_EQ(longest_name.size(), 32u);
-  temporary_folder sandbox;
+  temporary_folder sandbox("driver_kit");
   fs::create_directory(sandbox.path() / "empty");
   for (const auto& [name, dir] :
        {std::pair<std::string, std::string>{longest_name, "new/folders"}, {"box2", "empty"}}) {
@@ -203,7 +183,7 @@ TEST(new_driver_script, writes_the_project_into_a_new_path_or_an_empty_folder) {
 
 TEST(new_driver_script, writes_the_core_in_the_checkouts_style_even_with_the_longest_name) {
   if (!on_path("clang-format")) GTEST_SKIP() << "clang-format not found: style not checked";
-  temporary_folder sandbox;
+  temporary_folder sandbox("driver_kit");
   const command_result r = run_command({new_driver, longest_name, "p"}, sandbox.path().string());
   ASSERT_EQ(r.status, 0) << shown(r);
   const command_result format =
@@ -239,7 +219,7 @@ class generated_project {
 
  private:
   std::string name_;
-  temporary_folder folder_;
+  temporary_folder folder_{"driver_kit"};
   command_result written_;
   std::map<std::string, command_result> tested_;
 };

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "calls.h"
+#include "argument_choice.h"
+#include "bits.h"
+#include "driver_under_test.h"
 #include "floating_point.h"
-#include "loaded_library.h"
+#include "host/driver.h"
 #include "printable.h"
 
 namespace systemepc::testing {
@@ -25,18 +27,7 @@ namespace {
 using entry_points::entry_point;
 using entry_points::family;
 using entry_points::form;
-
-double from_bits(std::uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
-std::uint64_t bits_of(double d) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return bits;
-}
+using arguments = argument_choice;
 
 // On the bits: a comparison would itself trap on a signalling NaN.
 bool is_signalling_nan(double d) {
@@ -46,7 +37,7 @@ bool is_signalling_nan(double d) {
 }
 
 const double quiet_nan = std::numeric_limits<double>::quiet_NaN();
-const double signalling_nan = from_bits(0x7FF0000000000001ull);
+const double signalling_nan = double_from_bits(0x7FF0000000000001ull);
 
 // On 32-bit x86 a double result comes back on the x87 stack, which traps on
 // a signalling NaN: returning one that the host stored is the host's concern.
@@ -175,17 +166,26 @@ std::string describe(const entry_point& e, const arguments& a) {
   return s + ')';
 }
 
-// An answer as comparable bytes: the text, or the bits of the number.
-std::string answer_of(const result& r, bool text) {
-  if (text) {
+// An answer as comparable bytes: the text, or the bits of the number (an
+// int widened to a double).
+std::string answer_of(const host::value& r) {
+  if (const auto* text = std::get_if<const char*>(&r)) {
     std::string quoted = "(null)";
-    if (r.text != nullptr) quoted.assign(1, '"').append(show(r.text)).append(1, '"');
+    if (*text != nullptr) quoted.assign(1, '"').append(show(*text)).append(1, '"');
     return quoted;
   }
+  const double number =
+      std::holds_alternative<int>(r) ? static_cast<double>(std::get<int>(r)) : std::get<double>(r);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "0x%016llx",
-                static_cast<unsigned long long>(bits_of(r.number)));
+                static_cast<unsigned long long>(bits_of(number)));
   return buffer;
+}
+
+// One call of the named entry point with its arguments from a choice.
+host::value call(const host::driver& driver, std::string_view name, const arguments& a) {
+  const host::bound_entry_point& b = *driver.find(name);
+  return host::call(b, arguments_for(*b.entry, a));
 }
 
 // The calls of one pass: every entry point but calibration (it waits for a
@@ -227,7 +227,7 @@ std::vector<planned_call> plan(bool steady_only) {
 }
 
 TEST(hostile_values, no_entry_point_traps_with_invalid_divide_and_overflow_unmasked) {
-  loaded_driver driver(SYSTEMEPC_LIBRARY);
+  host::driver driver(driver_path());
   ASSERT_TRUE(driver.loaded()) << driver.error();
   ASSERT_TRUE(driver.missing().empty());
   const std::vector<planned_call> calls = plan(false);
@@ -240,7 +240,7 @@ TEST(hostile_values, no_entry_point_traps_with_invalid_divide_and_overflow_unmas
   report_traps("hostile_values");
   for (std::size_t i = 0; i < calls.size(); ++i) {
     now_calling(described[i].c_str());
-    call(*driver.find(calls[i].e->name), calls[i].a);
+    call(driver, calls[i].e->name, calls[i].a);
   }
   // The stored real output read back through the text form: narrowing a
   // double that is out of single-precision range.
@@ -248,8 +248,8 @@ TEST(hostile_values, no_entry_point_traps_with_invalid_divide_and_overflow_unmas
     for (const char* form_name : {"ceadstr", "stdeadstr"}) {
       arguments store{1, 1, 1.0, stored, nullptr, nullptr};
       now_calling("sad(1, stored) then the text form of channel 3");
-      call(*driver.find("sad"), store);
-      call(*driver.find(form_name), {0, 0, 0, 0, "3", nullptr});
+      call(driver, "sad", store);
+      call(driver, form_name, {0, 0, 0, 0, "3", nullptr});
     }
   }
   mask_traps();
@@ -258,13 +258,10 @@ TEST(hostile_values, no_entry_point_traps_with_invalid_divide_and_overflow_unmas
 
 std::vector<std::string> answers_of_a_pass(const std::vector<planned_call>& calls, int mode) {
   std::vector<std::string> answers;
-  loaded_driver driver(SYSTEMEPC_LIBRARY);  // a fresh library: the outputs start at zero
+  host::driver driver(driver_path());  // a fresh library: the outputs start at zero
   if (!driver.loaded()) return answers;
   EXPECT_EQ(std::fesetround(mode), 0);
-  for (const planned_call& c : calls) {
-    const result r = call(*driver.find(c.e->name), c.a);
-    answers.push_back(answer_of(r, returns_text(*c.e)));
-  }
+  for (const planned_call& c : calls) answers.push_back(answer_of(call(driver, c.e->name, c.a)));
   std::fesetround(FE_TONEAREST);
   return answers;
 }
@@ -293,20 +290,19 @@ TEST_P(under_rounding_mode, every_answer_equals_the_default_modes) {
 }
 
 TEST_P(under_rounding_mode, the_clock_in_years_is_the_nearest_quotient) {
-  loaded_driver driver(SYSTEMEPC_LIBRARY);
+  host::driver driver(driver_path());
   ASSERT_TRUE(driver.loaded()) << driver.error();
-  const bound_entry_point& ea = *driver.find("ea");
   for (const char* name : {"ead", "cead", "eadouble", "stdeadouble"}) {
     SCOPED_TRACE(name);
-    const bound_entry_point& years = *driver.find(name);
-    const bool double_form = years.description->form == form::double_;
+    const bool double_form = driver.find(name)->entry->form == form::double_;
     for (int attempt = 0;; ++attempt) {
       ASSERT_LT(attempt, 5) << "the clock ticked during every attempt";
-      const double before = call(ea, {2, 0, 0, 0, nullptr, nullptr}).number;
+      const double before = std::get<int>(driver.call("ea", {2}));
       std::fesetround(GetParam().mode);
-      const double got = call(years, {2, 0, 2.0, 0, nullptr, nullptr}).number;
+      const double got =
+          std::get<double>(double_form ? driver.call(name, {2.0}) : driver.call(name, {2}));
       std::fesetround(FE_TONEAREST);
-      const double after = call(ea, {2, 0, 0, 0, nullptr, nullptr}).number;
+      const double after = std::get<int>(driver.call("ea", {2}));
       if (before != after) continue;
       const volatile double count = before;
       EXPECT_EQ(got, count / 31557600.0) << (double_form ? "double form" : "real form");

@@ -1,37 +1,37 @@
 // A host that loads the built library with dlopen, as measurement programs
 // do, and calls it through pointers found by name.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "driver_under_test.h"
 #include "elf_file.h"
 #include "entry_points/table.h"
-#include "loaded_library.h"
+#include "host/library.h"
 #include "memory_use.h"
+#include "temporary_folder.h"
 
 namespace systemepc::testing {
 namespace {
 
-const std::string library_path = SYSTEMEPC_LIBRARY;
-
 // The driver as a host loads it.
-class host_library : public loaded_library {
+class host_library : public host::library {
  public:
-  host_library() : loaded_library(library_path) {}
+  host_library() : host::library(driver_path()) {}
 };
 
-bool mapped_in_process() { return testing::mapped_in_process(library_path); }
+bool mapped_in_process() { return testing::mapped_in_process(driver_path()); }
 
 TEST(linux_host, exports_exactly_the_listed_names) {
   std::set<std::string> listed;
   for (const entry_points::entry_point& e : entry_points::all) listed.emplace(e.name);
   ASSERT_EQ(listed.size(), 99u);
-  EXPECT_EQ(read_elf(library_path).exported, listed);
+  EXPECT_EQ(read_elf(driver_path()).exported, listed);
 
   host_library library;
   ASSERT_TRUE(library.loaded()) << library.error();
@@ -61,6 +61,23 @@ TEST(linux_host, unload_removes_the_library_and_reload_starts_afresh) {
   EXPECT_EQ(library.get<int(int)>("rsa")(0), 0);
   EXPECT_EQ(library.get<double(int)>("rsad")(0), 0.0);
   for (int channel = 0; channel < 9; ++channel) EXPECT_EQ(library.get<int(int)>("rsb")(channel), 0);
+}
+
+// As the probe takes its argument: a path, never a name for the loader's
+// search path.
+TEST(linux_host, a_bare_file_name_is_looked_up_in_the_current_folder) {
+  namespace fs = std::filesystem;
+  const fs::path driver = driver_path();
+  const fs::path before = fs::current_path();
+  const temporary_folder empty("linux_host");
+  ASSERT_FALSE(empty.path().empty());
+  fs::current_path(empty.path());
+  host::library elsewhere(driver.filename().string());
+  fs::current_path(driver.parent_path());
+  host::library beside(driver.filename().string());
+  fs::current_path(before);
+  EXPECT_FALSE(elsewhere.loaded());
+  EXPECT_TRUE(beside.loaded()) << beside.error();
 }
 
 TEST(linux_host, fixed_and_undefined_inputs) {
@@ -142,24 +159,4 @@ INSTANTIATE_TEST_SUITE_P(zones, wall_clock_zones,
                                            "CHAST-12:45CHADT,M9.5.0/2:45,M4.1.0/3:45"));
 
 }  // namespace
-
-// A fresh library for every shared case.
-host_library* current_library = nullptr;
-
-void* find_entry_point(const char* name) { return current_library->get<void>(name); }
-
-class host : public ::testing::Test {
- protected:
-  void SetUp() override {
-    current_library = &library_;
-    ASSERT_TRUE(library_.loaded()) << library_.error();
-  }
-  void TearDown() override { current_library = nullptr; }
-
- private:
-  host_library library_;
-};
-
 }  // namespace systemepc::testing
-
-#include "host_cases.h"

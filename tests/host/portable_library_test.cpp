@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "driver_under_test.h"
 #include "elf_file.h"
 
 namespace systemepc::testing {
@@ -36,16 +37,16 @@ std::tuple<int, int, int> glibc_version(const std::string& name) {
 }
 
 TEST(portable_library, needs_only_the_c_library) {
-  const elf_file library = read_elf(SYSTEMEPC_LIBRARY);
-  ASSERT_TRUE(library.readable) << SYSTEMEPC_LIBRARY;
+  const elf_file library = read_elf(driver_path());
+  ASSERT_TRUE(library.readable) << driver_path();
   EXPECT_FALSE(library.needed.empty());
   for (const std::string& needed : library.needed)
     EXPECT_TRUE(from_the_c_library(needed)) << "needs " << needed;
 }
 
 TEST(portable_library, binds_no_c_library_symbol_newer_than_2_17) {
-  const elf_file library = read_elf(SYSTEMEPC_LIBRARY);
-  ASSERT_TRUE(library.readable) << SYSTEMEPC_LIBRARY;
+  const elf_file library = read_elf(driver_path());
+  ASSERT_TRUE(library.readable) << driver_path();
   for (const elf_reference& r : library.references) {
     if (r.version.empty()) continue;  // the weak hooks of the toolchain's start files
     EXPECT_LE(glibc_version(r.version), std::make_tuple(2, 17, 0)) << r.name << "@" << r.version;

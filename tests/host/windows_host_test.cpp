@@ -6,34 +6,33 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
-#include <memory>
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
+#include "driver_texts.h"
+#include "driver_under_test.h"
 #include "entry_points/table.h"
-#include "entry_points/visit.h"
-#include "loaded_library.h"
-#include "measured_call.h"
+#include "host/driver.h"
+#include "host/library.h"
+#include "measured_call/measured_call.h"
 #include "systemepc.h"
 
 namespace systemepc::testing {
 namespace {
 
-constexpr const char* library_name = "systemepc.dll";
-
 // The DLL as a host loads it: found beside the test program.
-class host_library : public loaded_library {
+class host_library : public host::library {
  public:
-  host_library() : loaded_library(library_name) {}
+  host_library() : host::library(driver_path()) {}
   HMODULE module() const { return static_cast<HMODULE>(handle()); }
   void* get(const char* name) const { return symbol(name); }
 };
+
+bool library_is_loaded() { return GetModuleHandleA(driver_path().c_str()) != nullptr; }
 
 const IMAGE_DATA_DIRECTORY& directory(HMODULE module, int entry) {
   const auto* base = reinterpret_cast<const BYTE*>(module);
@@ -90,7 +89,7 @@ TEST(windows_host, load_makes_a_private_heap_and_unload_releases_it) {
   ASSERT_NE(library.module(), nullptr);
   EXPECT_EQ(GetProcessHeaps(0, nullptr), before + 1);
   library.unload();
-  EXPECT_EQ(GetModuleHandleA(library_name), nullptr);
+  EXPECT_FALSE(library_is_loaded());
   EXPECT_EQ(GetProcessHeaps(0, nullptr), before);
 }
 
@@ -114,7 +113,7 @@ TEST(windows_host, unload_and_reload_start_from_zero) {
     reinterpret_cast<decltype(&::sad)>(library.get("sad"))(1, 0.5);
     EXPECT_EQ(reinterpret_cast<decltype(&::rsa)>(library.get("rsa"))(0), 42);
   }
-  ASSERT_EQ(GetModuleHandleA(library_name), nullptr);
+  ASSERT_FALSE(library_is_loaded());
   host_library library;
   EXPECT_EQ(reinterpret_cast<decltype(&::rsa)>(library.get("rsa"))(0), 0);
   EXPECT_EQ(reinterpret_cast<decltype(&::rsad)>(library.get("rsad"))(0), 0.0);
@@ -156,7 +155,7 @@ class notice_closer {
   notice_closer()
       : watcher_([this] {
           for (int i = 0; i < 2000 && !stop_; ++i) {
-            if (HWND box = FindWindowA("#32770", "Message envoy\xE9 par calibration")) {
+            if (HWND box = FindWindowA("#32770", driver_texts::notice_title.data())) {
               PostMessageA(box, WM_COMMAND, IDOK, 0);
             }
             Sleep(10);
@@ -173,74 +172,37 @@ class notice_closer {
 };
 
 TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
-  if (!probe::measured_calls_available()) GTEST_SKIP() << "one calling convention on this target";
-  host_library library;
-  ASSERT_NE(library.module(), nullptr);
-  static const char nine[] = "9";
-  // Channel 9 everywhere: no tray moves. Words of 9, 9.0 and "9" as the
-  // signature needs them.
-  const double nine_real = 9.0;
-  std::uint32_t real_words[2];
-  std::memcpy(real_words, &nine_real, sizeof real_words);
-  const auto text_word = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nine));
-  for (const entry_points::entry_point& e : entry_points::all) {
+  if (!host::measured_calls_available()) GTEST_SKIP() << "one calling convention on this target";
+  host::driver driver(driver_path());
+  ASSERT_TRUE(driver.loaded()) << driver.error();
+  for (const host::bound_entry_point& b : driver.entry_points()) {
+    const entry_points::entry_point& e = *b.entry;
     SCOPED_TRACE(std::string(e.name));
-    // The words of each argument as the signature types it.
-    const std::vector<std::uint32_t> words = entry_points::visit(e.signature, [&](auto shape) {
-      std::vector<std::uint32_t> w;
-      std::apply(
-          [&](auto... argument) {
-            auto push = [&](auto a) {
-              using A = decltype(a);
-              if constexpr (std::is_same_v<A, double>) {
-                w.insert(w.end(), {real_words[0], real_words[1]});
-              } else if constexpr (std::is_same_v<A, int>) {
-                w.push_back(9);
-              } else {
-                w.push_back(text_word);
-              }
-            };
-            (push(argument), ...);
-            (void)push;  // titre, detail: no arguments
-          },
-          typename decltype(shape)::arguments{});
-      return w;
-    });
-    ASSERT_EQ(static_cast<int>(words.size() * 4), entry_points::argument_bytes(e.signature));
-    void* function = library.get(std::string(e.name).c_str());
-    ASSERT_NE(function, nullptr);
-    const int bytes = static_cast<int>(words.size() * 4);
-    const bool is_calibration = e.stem == "calibration";
+    ASSERT_NE(b.address, nullptr);
+    // Channel 9 everywhere: no tray moves. 9, 9.0 or "9" as the signature types it.
+    std::vector<host::value> nines;
+    const entry_points::parameter_list p = entry_points::parameters(e.signature);
+    for (int i = 0; i < p.count; ++i) {
+      switch (p.kinds[static_cast<std::size_t>(i)]) {
+        case entry_points::kind::integer:
+          nines.emplace_back(9);
+          break;
+        case entry_points::kind::real:
+          nines.emplace_back(9.0);
+          break;
+        case entry_points::kind::text:
+          nines.emplace_back("9");
+          break;
+      }
+    }
+    const int bytes = entry_points::argument_bytes(e.signature);
     std::unique_ptr<notice_closer> closer;
-    if (is_calibration) closer = std::make_unique<notice_closer>();
-    const int delta =
-        probe::call_measured(function, words.data(), bytes,
-                             entry_points::result_kind(e.signature) == entry_points::kind::real)
-            .stack_delta;
+    if (e.stem == "calibration") closer = std::make_unique<notice_closer>();
+    const int delta = host::call_measured(e, b.address, nines).stack_delta;
     // stdcall: the callee removes its arguments; cdecl: the caller does.
     EXPECT_EQ(delta, e.family == entry_points::family::c ? -bytes : 0);
   }
 }
 
 }  // namespace
-
-// The shared cases, each on a freshly loaded library.
-host_library* current_library = nullptr;
-
-void* find_entry_point(const char* name) { return current_library->get(name); }
-
-class host : public ::testing::Test {
- protected:
-  void SetUp() override {
-    current_library = &library_;
-    ASSERT_NE(library_.module(), nullptr);
-  }
-  void TearDown() override { current_library = nullptr; }
-
- private:
-  host_library library_;
-};
-
 }  // namespace systemepc::testing
-
-#include "host_cases.h"

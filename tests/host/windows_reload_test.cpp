@@ -14,11 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "driver_under_test.h"
+#include "driver_texts.h"
+#include "host/library.h"
 #include "systemepc.h"
 
 namespace {
 
-constexpr const char* library_name = "systemepc.dll";
+using systemepc::testing::driver_path;
+namespace texts = systemepc::testing::driver_texts;
 constexpr int cycles = 10000;
 // Loads before the first measurement: the loader and the system DLLs fill
 // their caches during the first ones.
@@ -60,24 +64,19 @@ void keep_imported_system_dlls_loaded() {
     LoadLibraryA(dll);
 }
 
-template <typename Function>
-Function entry(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 std::string_view text(const char* result) { return result != nullptr ? result : "(null)"; }
 
 // One host session: load, a few calls of each family (unprefixed, c, std)
 // and form (integer, real, text), free. Every load starts from zero.
 void load_call_free(int load) {
-  const HMODULE library = LoadLibraryA(library_name);
-  ASSERT_NE(library, nullptr) << "load " << load << " failed, error " << GetLastError();
-  const auto ea = entry<decltype(&::ea)>(library, "ea");
-  const auto csad = entry<decltype(&::csad)>(library, "csad");
-  const auto stdsadstr = entry<decltype(&::stdsadstr)>(library, "stdsadstr");
-  const auto cead = entry<decltype(&::cead)>(library, "cead");
-  const auto stdneadstr = entry<decltype(&::stdneadstr)>(library, "stdneadstr");
-  const auto ctitre = entry<decltype(&::ctitre)>(library, "ctitre");
+  systemepc::host::library library(driver_path());
+  ASSERT_TRUE(library.loaded()) << "load " << load << " failed: " << library.error();
+  const auto ea = library.get<decltype(::ea)>("ea");
+  const auto csad = library.get<decltype(::csad)>("csad");
+  const auto stdsadstr = library.get<decltype(::stdsadstr)>("stdsadstr");
+  const auto cead = library.get<decltype(::cead)>("cead");
+  const auto stdneadstr = library.get<decltype(::stdneadstr)>("stdneadstr");
+  const auto ctitre = library.get<decltype(::ctitre)>("ctitre");
   const bool found = ea != nullptr && csad != nullptr && stdsadstr != nullptr && cead != nullptr &&
                      stdneadstr != nullptr && ctitre != nullptr;
   if (found) {
@@ -87,10 +86,10 @@ void load_call_free(int load) {
     EXPECT_EQ(csad(1, 0.25), 0.25) << "load " << load;
     EXPECT_EQ(text(stdsadstr("1", "0.5")), "0.5000000000") << "load " << load;
     EXPECT_EQ(cead(3), 0.5) << "load " << load;
-    EXPECT_EQ(text(stdneadstr("2")), "date.heure") << "load " << load;
-    EXPECT_EQ(text(ctitre()), "titre dll") << "load " << load;
+    EXPECT_EQ(text(stdneadstr("2")), texts::nead_names[2]) << "load " << load;
+    EXPECT_EQ(text(ctitre()), texts::c_title) << "load " << load;
   }
-  FreeLibrary(library);
+  library.unload();
   ASSERT_TRUE(found) << "an entry point is missing";
   ASSERT_FALSE(::testing::Test::HasNonfatalFailure()) << "wrong answers after load " << load;
 }
@@ -98,7 +97,8 @@ void load_call_free(int load) {
 TEST(windows_reload, ten_thousand_loads_keep_no_tls_slot_and_no_private_memory) {
   keep_imported_system_dlls_loaded();
   for (int load = 0; load < warm_up_cycles; ++load) ASSERT_NO_FATAL_FAILURE(load_call_free(load));
-  ASSERT_EQ(GetModuleHandleA(library_name), nullptr) << "the library stays loaded after its free";
+  ASSERT_EQ(GetModuleHandleA(driver_path().c_str()), nullptr)
+      << "the library stays loaded after its free";
 
   const int slots_before = free_tls_slots();
   const std::int64_t private_before = private_bytes();

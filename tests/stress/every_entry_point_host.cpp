@@ -10,13 +10,16 @@
 
 #include <dlfcn.h>
 
-#include "calls.h"
+#include "argument_choice.h"
+#include "driver_under_test.h"
+#include "host/driver.h"
 #include "memory_use.h"
 
 namespace {
 
 using namespace systemepc::testing;
 namespace entry_points = systemepc::entry_points;
+namespace host = systemepc::host;
 
 int failures = 0;
 
@@ -34,7 +37,7 @@ int main() {
 
   const std::string long_text(70000, '5');
   const std::string kept_size_text(4095, '1');
-  const arguments cases[] = {
+  const argument_choice cases[] = {
       {0, 1, 0.0, 1.0, "0", "1"},
       {1, 0, 0.5, 0.5, "1", "0"},
       {2, 42, 2.5, -1.5, "2.5", "$FF"},
@@ -50,35 +53,37 @@ int main() {
   };
 
   {
-    loaded_driver library(SYSTEMEPC_LIBRARY);
+    host::driver library(driver_path());
     if (!library.loaded()) {
-      std::fprintf(stderr, "cannot load %s: %s\n", SYSTEMEPC_LIBRARY, library.error().c_str());
+      std::fprintf(stderr, "cannot load %s: %s\n", driver_path().c_str(), library.error().c_str());
       return 1;
     }
     for (const std::string& name : library.missing()) fail("missing entry point " + name);
     if (failures != 0) return 1;
 
-    for (const arguments& a : cases) {
-      for (const bound_entry_point& e : library.entry_points()) {
-        const result r = call(e, a);
-        if (!returns_text(*e.description)) continue;
-        const std::string name(e.description->name);
-        if (r.text == nullptr) {
+    for (const argument_choice& a : cases) {
+      for (const host::bound_entry_point& e : library.entry_points()) {
+        const host::value r = host::call(e, arguments_for(*e.entry, a));
+        if (!returns_text(*e.entry)) continue;
+        const std::string name(e.entry->name);
+        const char* text = std::get<const char*>(r);
+        if (text == nullptr) {
           fail(name + " returned null");
           continue;
         }
         // A result string may come back as an argument.
-        if (e.description->signature == entry_points::signature::text_text ||
-            e.description->signature == entry_points::signature::text_text_text) {
-          arguments back = a;
-          back.first_text = r.text;
-          back.second_text = r.text;
-          if (call(e, back).text == nullptr) fail(name + " returned null for its own result");
+        if (e.entry->signature == entry_points::signature::text_text ||
+            e.entry->signature == entry_points::signature::text_text_text) {
+          argument_choice back = a;
+          back.first_text = text;
+          back.second_text = text;
+          if (std::get<const char*>(host::call(e, arguments_for(*e.entry, back))) == nullptr)
+            fail(name + " returned null for its own result");
         }
       }
     }
     if (!library.unload()) fail(std::string("dlclose failed: ") + dlerror());
   }
-  if (mapped_in_process(SYSTEMEPC_LIBRARY)) fail("the library is still mapped after dlclose");
+  if (mapped_in_process(driver_path())) fail("the library is still mapped after dlclose");
   return failures == 0 ? 0 : 1;
 }

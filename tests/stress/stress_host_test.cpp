@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "calls.h"
+#include "argument_choice.h"
+#include "bits.h"
 #include "captured_output.h"
+#include "driver_under_test.h"
+#include "host/driver.h"
 #include "memory_use.h"
 #include "pcsystem/pc_system.h"
 #include "textnum/textnum.h"
@@ -116,10 +119,7 @@ class argument_source {
                                      -2147483648.5};
       return extremes[pick(12)];
     }
-    std::uint64_t bits = random_();
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
+    return double_from_bits(random_());
   }
 
   // previous: the last result string, which a host may pass back.
@@ -153,24 +153,23 @@ struct findings {
   bool loaded = false;
 };
 
-void check_result(const result& r, bool text, findings& f) {
+void check_result(const host::value& r, bool text, findings& f) {
   if (!text) return;
-  if (r.text == nullptr) {
+  const char* result = std::get<const char*>(r);
+  if (result == nullptr) {
     ++f.null_results;
-  } else if (strnlen(r.text, longest_result + 1) > longest_result) {
+  } else if (strnlen(result, longest_result + 1) > longest_result) {
     ++f.long_results;
   }
 }
 
 // Leaves both argument copies at their kept size, so that the heap is
 // compared in the same state at each checkpoint.
-void settle(const loaded_driver& library) {
-  call(*library.find("csadstr"), {.first_text = "2", .second_text = "1"});
-}
+void settle(const host::driver& library) { library.call("csadstr", {"2", "1"}); }
 
 findings run_calls(std::uint64_t seed) {
   findings f;
-  loaded_driver library(SYSTEMEPC_LIBRARY);
+  host::driver library(driver_path());
   f.loaded = library.loaded();
   if (!f.loaded) return f;
   f.missing = library.missing();
@@ -180,26 +179,27 @@ findings run_calls(std::uint64_t seed) {
   // often; every entry point is still drawn many times.
   std::vector<std::size_t> draw;
   for (std::size_t i = 0; i < library.entry_points().size(); ++i) {
-    const entry_points::entry_point& e = *library.entry_points()[i].description;
+    const entry_points::entry_point& e = *library.entry_points()[i].entry;
     const bool scans = e.stem == "sb";
     draw.insert(draw.end(), scans ? 1 : 20, i);
   }
 
   argument_source source(seed);
   const char* previous = nullptr;
-  auto one_call = [&](const bound_entry_point& e) {
-    arguments a{source.any_int(),    source.any_int(),          source.any_double(),
-                source.any_double(), source.any_text(previous), source.any_text(previous)};
-    const bool text = returns_text(*e.description);
-    const result r = call(e, a);
+  auto one_call = [&](const host::bound_entry_point& e) {
+    const argument_choice a{source.any_int(),          source.any_int(),
+                            source.any_double(),       source.any_double(),
+                            source.any_text(previous), source.any_text(previous)};
+    const bool text = returns_text(*e.entry);
+    const host::value r = host::call(e, arguments_for(*e.entry, a));
     check_result(r, text, f);
-    if (text && r.text != nullptr) previous = r.text;
+    if (text && std::get<const char*>(r) != nullptr) previous = std::get<const char*>(r);
     ++f.calls;
   };
 
   // Warm-up: every entry point a few times, then some random calls.
   for (int round = 0; round < 20; ++round) {
-    for (const bound_entry_point& e : library.entry_points()) one_call(e);
+    for (const host::bound_entry_point& e : library.entry_points()) one_call(e);
   }
   const std::size_t per_checkpoint = total_calls / checkpoints;
   for (std::size_t i = 0; i < per_checkpoint; ++i)
@@ -233,7 +233,7 @@ TEST(stress, a_million_random_calls_keep_memory_flat_and_print_nothing) {
   const findings f = run_calls(seed);
   const std::string printed = output.restore();
 
-  ASSERT_TRUE(f.loaded) << SYSTEMEPC_LIBRARY;
+  ASSERT_TRUE(f.loaded) << driver_path();
   ASSERT_TRUE(f.missing.empty()) << f.missing.front();
   EXPECT_GE(f.calls, total_calls);
   EXPECT_EQ(printed, "") << "seed " << seed;

@@ -1,4 +1,5 @@
-// Linux: dlopen, /proc/self/exe, SIGINT.
+// Linux: the default driver (beside the probe, else the loader's search),
+// SIGINT.
 #include <dlfcn.h>
 #include <link.h>
 #include <signal.h>
@@ -9,26 +10,6 @@
 #include "os.h"
 
 namespace systemepc::probe {
-
-loaded_library::~loaded_library() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
-
-bool loaded_library::open(const std::string& path, std::string& error) {
-  // A bare name would go through the library search path; a path is meant.
-  const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
-    const char* reason = dlerror();
-    error = reason != nullptr ? reason : "unknown reason";
-    return false;
-  }
-  return true;
-}
-
-void* loaded_library::symbol(const char* name) const {
-  return handle_ == nullptr ? nullptr : dlsym(handle_, name);
-}
 
 std::string default_library_path() {
   const char* const name = "libsystemepc.so";

@@ -1,5 +1,5 @@
-// Windows: LoadLibraryA, the module's own folder, the console's code page and
-// Ctrl-C handler.
+// Windows: the module's own folder, the console's code page and Ctrl-C
+// handler.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -9,41 +9,6 @@
 #include "os.h"
 
 namespace systemepc::probe {
-
-namespace {
-std::string last_error_text() {
-  const DWORD code = GetLastError();
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
-}
-}  // namespace
-
-loaded_library::~loaded_library() {
-  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
-}
-
-bool loaded_library::open(const std::string& path, std::string& error) {
-  // No dialog box for a file that is not a valid image or lacks a dependency.
-  const UINT previous_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  handle_ = LoadLibraryA(path.c_str());
-  if (handle_ == nullptr) error = last_error_text();
-  SetErrorMode(previous_mode);
-  return handle_ != nullptr;
-}
-
-void* loaded_library::symbol(const char* name) const {
-  if (handle_ == nullptr) return nullptr;
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
-}
 
 std::string default_library_path() {
   char self[MAX_PATH + 1] = {};

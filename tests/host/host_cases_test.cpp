@@ -1,53 +1,31 @@
-// Behaviour of the loaded library through its exported names, shared by the
-// Linux (dlopen) and Windows (LoadLibrary) test hosts. Each entry point is
-// called through a pointer of the type the public header declares, so on
-// 32-bit Windows every family is called with its own convention.
-//
-// The including file defines `void* find_entry_point(const char* name)` and
-// a fixture `host` that loads a fresh library for each test.
-#pragma once
-
+// Behaviour of the loaded library through its exported names, in both test
+// hosts (linux_host_test, dlopen; windows_host_test, LoadLibraryA). Each
+// entry point is called through a pointer of the type the public header
+// declares, so on 32-bit Windows every family is called with its own
+// convention; every test has a freshly loaded library.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <tuple>
 
-#include "systemepc.h"
+#include "bits.h"
+#include "driver_texts.h"
+#include "host_fixture.h"
 
 namespace systemepc::testing {
+namespace {
 
-void* find_entry_point(const char* name);
+namespace texts = driver_texts;
 
-template <class F>
-F* entry(const char* name, F* /*prototype*/) {
-  return reinterpret_cast<F*>(find_entry_point(name));
-}
+class host : public host_fixture {};
 
-// The entry point `name` as declared by the header.
-#define SEPC(name) ::systemepc::testing::entry(#name, &::name)
-// The unprefixed, c and std members of an operation.
-#define SEPC_FAMILIES(name) std::make_tuple(SEPC(name), SEPC(c##name), SEPC(std##name))
-// The c and std members of a text form.
-#define SEPC_TEXT_FAMILIES(name) std::make_tuple(SEPC(c##name), SEPC(std##name))
-
-template <class Tuple, class F>
-void for_each_member(const Tuple& members, F&& f) {
-  std::apply([&](auto... member) { (f(member), ...); }, members);
-}
-
-inline std::string text(const char* result) {
+std::string text(const char* result) {
   EXPECT_NE(result, nullptr);
   return result != nullptr ? std::string(result) : std::string("<null>");
-}
-
-inline std::uint64_t bits_of(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 constexpr int int_min = std::numeric_limits<int>::min();
@@ -57,14 +35,14 @@ const double inf_value = std::numeric_limits<double>::infinity();
 
 // Integer and real forms: every family member answers as the core does.
 TEST_F(host, families_agree_on_inputs_outputs_and_read_back) {
-  for_each_member(SEPC_FAMILIES(eb), [](auto eb) {
+  for_each_member(SEPC_FAMILIES(eb), [&](auto eb) {
     EXPECT_EQ(eb(0), 1);
     for (const int channel : {1, 2, -1, int_min, int_max}) EXPECT_EQ(eb(channel), 0);
   });
-  for_each_member(SEPC_FAMILIES(ea), [](auto ea) {
+  for_each_member(SEPC_FAMILIES(ea), [&](auto ea) {
     for (const int channel : {4, -1, int_min, int_max}) EXPECT_EQ(ea(channel), 777);
   });
-  for_each_member(SEPC_FAMILIES(ead), [](auto ead) {
+  for_each_member(SEPC_FAMILIES(ead), [&](auto ead) {
     for (const int channel : {4, -1, int_min, int_max}) EXPECT_EQ(ead(channel), -777.0);
   });
   int stored = 0;
@@ -86,7 +64,7 @@ TEST_F(host, families_agree_on_inputs_outputs_and_read_back) {
     EXPECT_EQ(SEPC(rsad)(0), real);
   });
   EXPECT_EQ(SEPC(rsa)(0), stored);  // sad never touches the integer value
-  for_each_member(SEPC_FAMILIES(rsb), [](auto rsb) {
+  for_each_member(SEPC_FAMILIES(rsb), [&](auto rsb) {
     for (int channel = 0; channel < 9; ++channel) EXPECT_EQ(rsb(channel), 0);
     for (const int channel : {-1, 9, int_min, int_max}) EXPECT_EQ(rsb(channel), 0);
   });
@@ -96,65 +74,50 @@ TEST_F(host, families_agree_on_inputs_outputs_and_read_back) {
 }
 
 TEST_F(host, families_agree_on_names) {
-  struct row {
-    int channel;
-    const char *nea, *nead, *neb, *nsa, *nsad, *nsb;
-  };
-  const row rows[] = {
-      {0, "secondes dans min", "secondes dans min",
-       "entr\xE9"
-       "e bin. 0",
-       "sortie analogique fictive", "SB0 0..1", "\xE9jection CD1"},
-      {1, "millisecondes(d\xE9marrage)", "millisecondes (d\xE9marrage)",
-       "entr\xE9"
-       "e bin. 1",
-       "", "sortie analogique (fictive)", "autre sortie fictive"},
-      {2, "secondes(1970)", "date.heure", "", "", "", ""},
-      {3, "valeur de SA", "valeur de la SA", "", "", "", ""},
-      {4, "", "", "", "", "", ""},
-      {-1, "", "", "", "", "", ""},
-      {int_min, "", "", "", "", "", ""},
-      {int_max, "", "", "", "", "", ""},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.channel);
-    for_each_member(SEPC_FAMILIES(nea), [&](auto f) { EXPECT_EQ(text(f(r.channel)), r.nea); });
-    for_each_member(SEPC_FAMILIES(nead), [&](auto f) { EXPECT_EQ(text(f(r.channel)), r.nead); });
-    for_each_member(SEPC_FAMILIES(neb), [&](auto f) { EXPECT_EQ(text(f(r.channel)), r.neb); });
-    for_each_member(SEPC_FAMILIES(nsa), [&](auto f) { EXPECT_EQ(text(f(r.channel)), r.nsa); });
-    for_each_member(SEPC_FAMILIES(nsad), [&](auto f) { EXPECT_EQ(text(f(r.channel)), r.nsad); });
-    for_each_member(SEPC_FAMILIES(nsb), [&](auto f) { EXPECT_EQ(text(f(r.channel)), r.nsb); });
+  using texts::name_of;
+  for (const int channel : {0, 1, 2, 3, 4, -1, int_min, int_max}) {
+    SCOPED_TRACE(channel);
+    const std::string_view nea = name_of(texts::nea_names, channel),
+                           nead = name_of(texts::nead_names, channel),
+                           neb = name_of(texts::neb_names, channel),
+                           nsa = name_of(texts::nsa_names, channel),
+                           nsad = name_of(texts::nsad_names, channel),
+                           nsb = name_of(texts::nsb_names, channel);
+    for_each_member(SEPC_FAMILIES(nea), [&](auto f) { EXPECT_EQ(text(f(channel)), nea); });
+    for_each_member(SEPC_FAMILIES(nead), [&](auto f) { EXPECT_EQ(text(f(channel)), nead); });
+    for_each_member(SEPC_FAMILIES(neb), [&](auto f) { EXPECT_EQ(text(f(channel)), neb); });
+    for_each_member(SEPC_FAMILIES(nsa), [&](auto f) { EXPECT_EQ(text(f(channel)), nsa); });
+    for_each_member(SEPC_FAMILIES(nsad), [&](auto f) { EXPECT_EQ(text(f(channel)), nsad); });
+    for_each_member(SEPC_FAMILIES(nsb), [&](auto f) { EXPECT_EQ(text(f(channel)), nsb); });
     // The double and text forms of the analog stems answer from the real-form lists.
-    const double d = r.channel;
-    const std::string t = std::to_string(r.channel);
-    for_each_member(SEPC_FAMILIES(neadouble), [&](auto f) { EXPECT_EQ(text(f(d)), r.nead); });
-    for_each_member(SEPC_FAMILIES(nsadouble), [&](auto f) { EXPECT_EQ(text(f(d)), r.nsad); });
-    for_each_member(SEPC_FAMILIES(nebdouble), [&](auto f) { EXPECT_EQ(text(f(d)), r.neb); });
-    for_each_member(SEPC_FAMILIES(nsbdouble), [&](auto f) { EXPECT_EQ(text(f(d)), r.nsb); });
+    const double d = channel;
+    const std::string t = std::to_string(channel);
+    for_each_member(SEPC_FAMILIES(neadouble), [&](auto f) { EXPECT_EQ(text(f(d)), nead); });
+    for_each_member(SEPC_FAMILIES(nsadouble), [&](auto f) { EXPECT_EQ(text(f(d)), nsad); });
+    for_each_member(SEPC_FAMILIES(nebdouble), [&](auto f) { EXPECT_EQ(text(f(d)), neb); });
+    for_each_member(SEPC_FAMILIES(nsbdouble), [&](auto f) { EXPECT_EQ(text(f(d)), nsb); });
     for_each_member(SEPC_TEXT_FAMILIES(neadstr),
-                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nead); });
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), nead); });
     for_each_member(SEPC_TEXT_FAMILIES(nsadstr),
-                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nsad); });
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), nsad); });
     for_each_member(SEPC_TEXT_FAMILIES(nebstr),
-                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.neb); });
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), neb); });
     for_each_member(SEPC_TEXT_FAMILIES(nsbstr),
-                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), r.nsb); });
+                    [&](auto f) { EXPECT_EQ(text(f(t.c_str())), nsb); });
   }
 }
 
 TEST_F(host, identification_and_its_two_exceptions) {
-  const std::string title = "Syst\xE8me PC";
-  const std::string detail_text = "Pilote (DLL/so) du syst\xE8me PC, Arvenoux, le 22 avril 2010";
-  EXPECT_EQ(text(SEPC(ctitre)()), "titre dll");
-  EXPECT_EQ(text(SEPC(titre)()), title);  // ctitre first changes nothing
-  EXPECT_EQ(text(SEPC(stdtitre)()), title);
-  EXPECT_EQ(text(SEPC(cdetail)()), "d\xE9tail de la dll fictive");
-  EXPECT_EQ(text(SEPC(detail)()), detail_text);
-  EXPECT_EQ(text(SEPC(stddetail)()), detail_text);
+  EXPECT_EQ(text(SEPC(ctitre)()), texts::c_title);
+  EXPECT_EQ(text(SEPC(titre)()), texts::title);  // ctitre first changes nothing
+  EXPECT_EQ(text(SEPC(stdtitre)()), texts::title);
+  EXPECT_EQ(text(SEPC(cdetail)()), texts::c_detail);
+  EXPECT_EQ(text(SEPC(detail)()), texts::detail);
+  EXPECT_EQ(text(SEPC(stddetail)()), texts::detail);
 }
 
 TEST_F(host, double_forms_round_channels_half_away_from_zero) {
-  for_each_member(SEPC_FAMILIES(eadouble), [](auto f) {
+  for_each_member(SEPC_FAMILIES(eadouble), [&](auto f) {
     EXPECT_EQ(f(-0.5), -777.0);  // channel -1
     EXPECT_EQ(f(3.5), -777.0);   // channel 4
     EXPECT_EQ(f(nan_value), -777.0);
@@ -165,14 +128,14 @@ TEST_F(host, double_forms_round_channels_half_away_from_zero) {
     const double years = f(2.0);
     EXPECT_NEAR(years * 31557600.0, SEPC(ea)(2), 2.0);
   });
-  for_each_member(SEPC_FAMILIES(ebdouble), [](auto f) {
+  for_each_member(SEPC_FAMILIES(ebdouble), [&](auto f) {
     EXPECT_EQ(f(0.0), 1.0);
     EXPECT_EQ(f(0.4999999), 1.0);   // channel 0
     EXPECT_EQ(f(0.49999999), 0.0);  // narrows to 0.5: channel 1
     EXPECT_EQ(f(nan_value), 0.0);   // channel -2147483648 is not channel 0
     EXPECT_EQ(f(-inf_value), 0.0);
   });
-  for_each_member(SEPC_FAMILIES(sadouble), [](auto f) {
+  for_each_member(SEPC_FAMILIES(sadouble), [&](auto f) {
     EXPECT_EQ(f(1.0, 0.1), 0.1);
     EXPECT_EQ(bits_of(SEPC(rsadouble)(1.0)), bits_of(0.1));
     EXPECT_EQ(f(0.5, 0.25), 0.25);  // channel 1
@@ -181,22 +144,22 @@ TEST_F(host, double_forms_round_channels_half_away_from_zero) {
     EXPECT_EQ(f(1.5, 9.0), 9.0);  // channel 2: nothing stored
     EXPECT_EQ(SEPC(rsad)(0), 0.25);
   });
-  for_each_member(SEPC_FAMILIES(sbdouble), [](auto f) {
+  for_each_member(SEPC_FAMILIES(sbdouble), [&](auto f) {
     EXPECT_EQ(f(0.0, 0.5), 1.0);  // the value is rounded too
     EXPECT_EQ(f(0.0, 0.4), 0.0);
     EXPECT_EQ(f(7.0, -2.5), -3.0);
     EXPECT_EQ(f(1.0, nan_value), -2147483648.0);
   });
   SEPC(sa)(0, 17);
-  for_each_member(SEPC_FAMILIES(rsadouble), [](auto f) { EXPECT_EQ(f(123.0), SEPC(rsad)(0)); });
-  for_each_member(SEPC_FAMILIES(rsbdouble), [](auto f) {
+  for_each_member(SEPC_FAMILIES(rsadouble), [&](auto f) { EXPECT_EQ(f(123.0), SEPC(rsad)(0)); });
+  for_each_member(SEPC_FAMILIES(rsbdouble), [&](auto f) {
     EXPECT_EQ(f(0.0), 0.0);
     EXPECT_EQ(f(nan_value), 0.0);
   });
 }
 
 TEST_F(host, text_forms_read_and_write_numbers) {
-  for_each_member(SEPC_TEXT_FAMILIES(ebstr), [](auto f) {
+  for_each_member(SEPC_TEXT_FAMILIES(ebstr), [&](auto f) {
     EXPECT_EQ(text(f("0")), "1.0000000000");
     EXPECT_EQ(text(f("5")), "0.0000000000");
     EXPECT_EQ(text(f("0.9")), "1.0000000000");  // an integer reading drops the fraction
@@ -205,7 +168,7 @@ TEST_F(host, text_forms_read_and_write_numbers) {
     EXPECT_EQ(text(f("4294967296")), "1.0000000000");  // low 32 bits
     EXPECT_EQ(text(f(nullptr)), "1.0000000000");
   });
-  for_each_member(SEPC_TEXT_FAMILIES(eadstr), [](auto f) {
+  for_each_member(SEPC_TEXT_FAMILIES(eadstr), [&](auto f) {
     EXPECT_EQ(text(f("3.5")), "-777.0000000000");  // ties to even: channel 4
     EXPECT_EQ(text(f("2.5")), text(SEPC(ceadstr)("2")));
     EXPECT_EQ(text(f("-0.5")), text(SEPC(ceadstr)("0")));
@@ -215,7 +178,7 @@ TEST_F(host, text_forms_read_and_write_numbers) {
     SEPC(sad)(1, 0.1);
     EXPECT_EQ(text(f("\n3")), "0.1000000015");  // the real reading skips the line feed
   });
-  for_each_member(SEPC_TEXT_FAMILIES(sadstr), [](auto f) {
+  for_each_member(SEPC_TEXT_FAMILIES(sadstr), [&](auto f) {
     EXPECT_EQ(text(f("1", "0.1")), "0.1000000015");
     EXPECT_EQ(bits_of(SEPC(rsad)(0)), bits_of(static_cast<double>(0.1f)));  // stored narrowed
     EXPECT_EQ(text(SEPC(ceadstr)("3")), "0.1000000015");
@@ -229,7 +192,7 @@ TEST_F(host, text_forms_read_and_write_numbers) {
     EXPECT_EQ(text(f("0", "1")), "1.0000000000");  // the tray, through sad channel 0
     EXPECT_EQ(text(f("5", "2")), "2.0000000000");
   });
-  for_each_member(SEPC_TEXT_FAMILIES(sbstr), [](auto f) {
+  for_each_member(SEPC_TEXT_FAMILIES(sbstr), [&](auto f) {
     EXPECT_EQ(text(f("0", "0.5")), "0");
     EXPECT_EQ(text(f("0", "$FF")), "255");
     EXPECT_EQ(text(f("7", "-3")), "-3");
@@ -238,16 +201,13 @@ TEST_F(host, text_forms_read_and_write_numbers) {
     EXPECT_EQ(text(f("", "")), "0");
     EXPECT_EQ(text(f(nullptr, nullptr)), "0");
   });
-  for_each_member(SEPC_TEXT_FAMILIES(nebstr), [](auto f) {
+  for_each_member(SEPC_TEXT_FAMILIES(nebstr), [&](auto f) {
     for (const char* one : {"1", " 1", "+1", "$1", "%1", "1.7", "4294967297"}) {
-      EXPECT_EQ(text(f(one)),
-                "entr\xE9"
-                "e bin. 1")
-          << one;
+      EXPECT_EQ(text(f(one)), texts::neb_names[1]) << one;
     }
   });
   EXPECT_EQ(text(SEPC(cneadstr)("+INFINITY")), "");
-  EXPECT_EQ(text(SEPC(stdnsadstr)("0.5")), "SB0 0..1");  // 0.5 rounds to even: channel 0
+  EXPECT_EQ(text(SEPC(stdnsadstr)("0.5")), texts::nsad_names[0]);  // 0.5 rounds to even: channel 0
 }
 
 TEST_F(host, text_forms_take_any_text) {
@@ -289,7 +249,7 @@ TEST_F(host, calibration_without_a_window_system_answers_at_once) {
   const std::string long_text(100000, 'x');
   for_each_member(SEPC_FAMILIES(calibration), [&](auto f) {
     for (const char* argument : {static_cast<const char*>(nullptr), "", long_text.c_str()}) {
-      EXPECT_EQ(text(f(argument)), "rien");
+      EXPECT_EQ(text(f(argument)), texts::calibration_answer);
     }
   });
 }
@@ -302,8 +262,8 @@ TEST_F(host, result_strings_keep_their_contract) {
   SEPC(ead)(2);
   EXPECT_EQ(std::string(first), copy);
   const char* second = SEPC(nsb)(1);
-  EXPECT_EQ(text(second), "autre sortie fictive");
-  EXPECT_EQ(copy, "secondes dans min");  // a copy taken before is intact
+  EXPECT_EQ(text(second), texts::nsb_names[1]);
+  EXPECT_EQ(copy, texts::nea_names[0]);  // a copy taken before is intact
 }
 
 TEST_F(host, a_result_string_may_come_back_as_an_argument) {
@@ -311,9 +271,7 @@ TEST_F(host, a_result_string_may_come_back_as_an_argument) {
   const char* minus_three = SEPC(csbstr)("7", "-3");
   EXPECT_EQ(text(SEPC(csbstr)(minus_three, minus_three)), "-3");
   const char* one = SEPC(cebstr)("0");  // "1.0000000000"
-  EXPECT_EQ(text(SEPC(stdnebstr)(one)),
-            "entr\xE9"
-            "e bin. 1");
+  EXPECT_EQ(text(SEPC(stdnebstr)(one)), texts::neb_names[1]);
   const char* value = SEPC(stdsadstr)("1", "0.25");
   EXPECT_EQ(text(SEPC(csadstr)("1", value)), "0.2500000000");
 }
@@ -332,4 +290,5 @@ TEST_F(host, numbers_do_not_follow_the_host_locale) {
   std::setlocale(LC_ALL, before.c_str());
 }
 
+}  // namespace
 }  // namespace systemepc::testing

@@ -2,11 +2,14 @@
 // measuring how the call leaves the stack pointer: where the families'
 // conventions differ (32-bit x86 Windows), this tells stdcall from cdecl,
 // and a driver that gets its convention wrong cannot unbalance the caller.
+//
+// Library code on its own: no C++ runtime, no exceptions, nothing but this
+// header's types, so that a driver may link it as well as a host.
 #pragma once
 
 #include <cstdint>
 
-namespace systemepc::probe {
+namespace systemepc::host {
 
 // False where there is a single calling convention and nothing to measure.
 bool measured_calls_available();
@@ -22,7 +25,8 @@ struct measured_call {
 
 // Pushes bytes / 4 argument words (first word lowest, as C pushes them),
 // calls function and puts the stack pointer back as it was before the pushes.
-measured_call call_measured(void* function, const std::uint32_t* words, int bytes,
-                            bool returns_double);
+// Where measured_calls_available() is false it calls nothing and answers zeros.
+measured_call call_measured_words(void* function, const std::uint32_t* words, int bytes,
+                                  bool returns_double);
 
-}  // namespace systemepc::probe
+}  // namespace systemepc::host

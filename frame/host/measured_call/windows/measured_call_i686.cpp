@@ -1,8 +1,9 @@
-#include "measured_call.h"
+// 32-bit x86 Windows: the thunk that pushes the words, calls and measures.
+#include "measured_call/measured_call.h"
 
 #include <cstddef>
 
-namespace systemepc::probe {
+namespace systemepc::host {
 
 extern "C" void __cdecl systemepc_measured_call(void* function, const std::uint32_t* words,
                                                 int bytes, int returns_double, measured_call* out);
@@ -54,11 +55,11 @@ _systemepc_measured_call:
 
 bool measured_calls_available() { return true; }
 
-measured_call call_measured(void* function, const std::uint32_t* words, int bytes,
-                            bool returns_double) {
+measured_call call_measured_words(void* function, const std::uint32_t* words, int bytes,
+                                  bool returns_double) {
   measured_call result;
   systemepc_measured_call(function, words, bytes, returns_double ? 1 : 0, &result);
   return result;
 }
 
-}  // namespace systemepc::probe
+}  // namespace systemepc::host
