@@ -187,6 +187,14 @@ void add_value(line& l, const value& v) noexcept {
 }  // namespace
 
 void load(const identity& who, const void* own_entry) noexcept {
+  // A session of its own, whatever an earlier one left.
+  the.started = 0;
+  the.running_count = 0;
+  the.next_site = 0;
+  for (call_site& s : the.sites) s = {};
+  for (int& n : the.named) n = 0;
+  for (void*& e : the.entries) e = nullptr;
+  the.library = nullptr;
   the.loaded_at = os::now_ns();
   settings& s = load_settings;
   read_settings(who, s);
@@ -366,9 +374,13 @@ void call::finish(const value& result) noexcept {
     line_.add_decimal(channel_);
     line_.add(" is not one the driver names (");
     line_.add(name_list_names[list]);
-    line_.add(" names 0 to ");
-    line_.add_unsigned(static_cast<std::uint64_t>(the.named[list] - 1));
-    line_.add(")\n");
+    if (the.named[list] == 1) {
+      line_.add(" names channel 0 only)\n");
+    } else {
+      line_.add(" names 0 to ");
+      line_.add_unsigned(static_cast<std::uint64_t>(the.named[list] - 1));
+      line_.add(")\n");
+    }
   }
   if (host_drift_ != 0) {
     note("stack");
