@@ -115,7 +115,9 @@ void load_driver(const identity& who, const void* own_entry) noexcept {
   char why[512] = "";
   the.library = os::open_library(the.driver, why, sizeof why);
   if (the.library == nullptr) {
-    l.add("error driver not loaded: ");
+    l.add("error driver ");
+    l.add_quoted(the.driver);
+    l.add(" not loaded: ");
     l.add_quoted(why);
     l.add("; every call answers ");
     l.add(fallback_answer);

@@ -374,8 +374,10 @@ TEST(tracer_library, without_its_driver_says_why_and_answers_as_a_driver_without
     }
   }
   const std::string text = read_file(trace);
-  const std::vector<std::string> errors = lines_starting(text, "error driver not loaded: \"");
+  const std::vector<std::string> errors = lines_starting(text, "error driver \"");
   ASSERT_EQ(errors.size(), 1u) << text;
+  EXPECT_NE(errors[0].find("nothing"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("\" not loaded: \""), std::string::npos) << errors[0];
   EXPECT_NE(errors[0].find("every call answers as a driver without channels"), std::string::npos);
   EXPECT_EQ(lines_starting(text, "call ").size(), 16u);
 }

@@ -136,8 +136,8 @@ TEST_F(tracer_logic, load_tells_why_the_driver_cannot_be_used) {
   self["ea"] = const_cast<int*>(&own_entry);
   const case_ cases[] = {
       {"missing", {}, false,
-       "error driver not loaded: \"/fake/libfake.so: no such fake library\"; every call answers "
-       "as a driver without channels\n"},
+       "error driver \"/fake/libfake.so\" not loaded: \"/fake/libfake.so: no such fake "
+       "library\"; every call answers as a driver without channels\n"},
       {"no interface", {}, true,
        "error driver exports none of the 99 entry points; every call answers as a driver "
        "without channels\nready nea=0 nead=0 neb=0 nsa=0 nsad=0 nsb=0\n"},
