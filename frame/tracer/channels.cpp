@@ -39,18 +39,8 @@ bool widened(float f, double& out) noexcept {
 
 }  // namespace
 
-name_list list_of(const entry_points::entry_point& e) noexcept {
-  // The double and text forms of an analog stem reach its real form.
-  const bool integer_form = e.form == form::integer;
-  if (e.stem == "ea") return integer_form ? name_list::nea : name_list::nead;
-  if (e.stem == "sa" || e.stem == "rsa") return integer_form ? name_list::nsa : name_list::nsad;
-  if (e.stem == "eb") return name_list::neb;
-  if (e.stem == "sb" || e.stem == "rsb") return name_list::nsb;
-  return name_list::none;
-}
-
 channel_reached channel_of(const entry_points::entry_point& e, const value& first) noexcept {
-  if (e.stem == "titre" || e.stem == "detail" || e.stem == "calibration") return {};
+  if (!takes_channel(e)) return {};
   channel_reached r;
   r.any = true;
   switch (e.form) {

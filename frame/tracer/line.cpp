@@ -27,12 +27,15 @@ void line::add(char c) noexcept {
 
 void line::add_unsigned(std::uint64_t value) noexcept {
   char digits[20];
-  int n = 0;
+  int n = 20;
+  // 32-bit steps where the value fits: cheaper than 64-bit ones on every target.
+  for (; value > 0xFFFFFFFF; value /= 10) digits[--n] = static_cast<char>('0' + value % 10);
+  auto small = static_cast<std::uint32_t>(value);
   do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) add(digits[--n]);
+    digits[--n] = static_cast<char>('0' + small % 10);
+    small /= 10;
+  } while (small != 0);
+  add(std::string_view(digits + n, static_cast<std::size_t>(20 - n)));
 }
 
 void line::add_decimal(std::int64_t value) noexcept {
@@ -45,15 +48,16 @@ void line::add_decimal(std::int64_t value) noexcept {
 }
 
 void line::add_seconds(std::uint64_t nanoseconds) noexcept {
-  add_unsigned(nanoseconds / 1000000000);
-  add('.');
-  std::uint64_t rest = nanoseconds % 1000000000;
-  char digits[9];
-  for (int i = 8; i >= 0; --i) {
+  const std::uint64_t seconds = nanoseconds / 1000000000;
+  auto rest = static_cast<std::uint32_t>(nanoseconds - seconds * 1000000000);
+  add_unsigned(seconds);
+  char digits[10];
+  digits[0] = '.';
+  for (int i = 9; i >= 1; --i) {
     digits[i] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   }
-  add(std::string_view(digits, 9));
+  add(std::string_view(digits, 10));
 }
 
 void line::add_shortest(double value) noexcept {

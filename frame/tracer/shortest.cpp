@@ -122,6 +122,21 @@ decimal_digits shortest_digits(double positive) noexcept {
   const bool closer_below = fraction == 0 && biased > 1;
   const bool even = (mantissa & 1) == 0;
 
+  // A whole number below 2^53 has no shorter text than its own digits: its
+  // neighbours are at most 1 away.
+  if (exponent <= 0 && exponent >= -52 && (mantissa & ((std::uint64_t{1} << -exponent) - 1)) == 0) {
+    std::uint64_t whole = mantissa >> -exponent;
+    char reversed[17];
+    int n = 0;
+    for (; whole != 0; whole /= 10) reversed[n++] = static_cast<char>('0' + whole % 10);
+    decimal_digits out{};
+    out.exponent = n;
+    int first = 0;
+    while (reversed[first] == '0') ++first;  // trailing zeros of the number
+    for (int i = n - 1; i >= first; --i) out.digits[out.count++] = reversed[i];
+    return out;
+  }
+
   // value = r / s; the midpoints to the neighbours are (r - m_minus) / s and
   // (r + m_plus) / s.
   big r(mantissa), s(1), m_plus(1), m_minus(1);

@@ -294,11 +294,13 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
 
   const int count = entry_points::parameters(e.signature).count;
   if (count > 0) first_ = arguments[0];
-  const channel_reached reached = channel_of(e, first_);
-  if (reached.any && the.library != nullptr) {
+  const channel_kind kind = channel_kinds[index];
+  const channel_reached reached =
+      kind.takes_channel && the.library != nullptr ? channel_of(e, first_) : channel_reached{};
+  if (reached.any) {
     channel_ = reached.channel;
     channel_rounded_ = reached.rounded;
-    const name_list list = list_of(e);
+    const name_list list = kind.list;
     if (list != name_list::none) {
       const int named = the.named[static_cast<int>(list)];
       channel_unnamed_ = named > 0 && (channel_ < 0 || channel_ >= named);
@@ -371,7 +373,7 @@ void call::finish(const value& result) noexcept {
     line_.add('\n');
   }
   if (channel_unnamed_) {
-    const int list = static_cast<int>(list_of(e));
+    const int list = static_cast<int>(channel_kinds[index_].list);
     note("channel");
     line_.add_decimal(channel_);
     line_.add(" is not one the driver names (");

@@ -88,11 +88,11 @@ auto answer(const char* name, std::string_view stem) {
 
 void fake_release() { released = true; }
 
-#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                    \
-  extern "C" FAKE_API SYSTEMEPC_RESULT_##signature_ FAKE_CONVENTION_##family_ name_       \
-      SYSTEMEPC_PARAMETERS_##signature_;                                                   \
-  SYSTEMEPC_RESULT_##signature_ FAKE_CONVENTION_##family_ name_                           \
-      SYSTEMEPC_PARAMETERS_##signature_ {                                                  \
+#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                            \
+  extern "C" FAKE_API SYSTEMEPC_RESULT_##signature_ FAKE_CONVENTION_##family_ name_                \
+      SYSTEMEPC_PARAMETERS_##signature_;                                                           \
+  SYSTEMEPC_RESULT_##signature_ FAKE_CONVENTION_##family_ name_                                    \
+      SYSTEMEPC_PARAMETERS_##signature_ {                                                          \
     return answer<SYSTEMEPC_RESULT_##signature_>(#name_, #stem_) SYSTEMEPC_ARGUMENTS_##signature_; \
   }
 #include "entry_points/entry_points.h"

@@ -19,13 +19,13 @@ struct world {
   std::map<std::string, library> libraries;  // by path
   std::map<std::string, std::string> files;  // readable files, by path
   std::map<std::string, std::string> environment;
-  std::vector<std::string> refused_traces;   // paths that cannot be opened
+  std::vector<std::string> refused_traces;  // paths that cannot be opened
 
   // What the tracer did.
   std::vector<std::string> opened_libraries;  // the paths asked for, in order
   int closed_libraries = 0;
-  std::vector<std::string> trace_paths;       // each trace opened
-  std::vector<std::string> appends;           // each append, as one string
+  std::vector<std::string> trace_paths;  // each trace opened
+  std::vector<std::string> appends;      // each append, as one string
   int closed_traces = 0;
   std::uint64_t clock = 1000000000;
 

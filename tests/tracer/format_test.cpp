@@ -53,7 +53,7 @@ const shortest_case shortest_cases[] = {
     {1e300, "1e+300"},
     {1e23, "1e+23"},
     {5e-324, "5e-324"},
-    {bits(0x000FFFFFFFFFFFFF), "2.225073858507201e-308"},  // the largest subnormal
+    {bits(0x000FFFFFFFFFFFFF), "2.225073858507201e-308"},   // the largest subnormal
     {bits(0x0010000000000000), "2.2250738585072014e-308"},  // the smallest normal
     {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
     {bits(0x4340000000000000), "9007199254740992.0"},  // 2^53, closer neighbour below
@@ -91,6 +91,10 @@ TEST(shortest_double, matches_the_shortest_digits_of_to_chars) {
   for (int i = 0; i < 100000; ++i) {
     const std::uint64_t b = random() & 0x7FFFFFFFFFFFFFFF;
     if ((b >> 52) != 0x7FF && b != 0) values.push_back(bits(b));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t whole = random() >> (11 + random() % 53);
+    if (whole != 0) values.push_back(static_cast<double>(whole));
   }
   for (int e = 1; e < 0x7FF; e += 3) {
     const std::uint64_t power = std::uint64_t(e) << 52;

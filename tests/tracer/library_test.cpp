@@ -69,8 +69,9 @@ value call(void* address, const ep::entry_point& e, const std::vector<value>& ar
   return ep::visit(e.signature, [&](auto shape) {
     using S = decltype(shape);
     return [&]<std::size_t... i>(std::index_sequence<i...>) {
-      return as_value(ep::call<S>(
-          address, e.family, pick<std::tuple_element_t<i, typename S::arguments>>(arguments[i])...));
+      return as_value(
+          ep::call<S>(address, e.family,
+                      pick<std::tuple_element_t<i, typename S::arguments>>(arguments[i])...));
     }
     (std::make_index_sequence<S::arity>{});
   });
@@ -311,9 +312,10 @@ TEST(tracer_library, notes_a_call_from_a_second_thread_while_the_first_runs) {
   // The overlap, with the call that overlapped; then channel 1000 of ea.
   ASSERT_EQ(notes.size(), 2u) << text;
   EXPECT_EQ(notes[1].rfind("note 1 channel 1000 is not one the driver names", 0), 0u) << text;
-  const std::string first_thread = lines_starting(text, "call 1 ea i:1000 -> i:3000 thread=")
-                                       .at(0)
-                                       .substr(std::string("call 1 ea i:1000 -> i:3000 thread=").size());
+  const std::string first_thread =
+      lines_starting(text, "call 1 ea i:1000 -> i:3000 thread=")
+          .at(0)
+          .substr(std::string("call 1 ea i:1000 -> i:3000 thread=").size());
   EXPECT_EQ(notes[0], "note 2 overlap started while call 1 (ea, thread " +
                           first_thread.substr(0, first_thread.find(' ')) +
                           ") was running: the interface takes one call at a time");
@@ -408,8 +410,8 @@ TEST(tracer_library, copied_under_the_drivers_name_follows_its_configuration_fil
   }
   void* host_library = load(copy);
   ASSERT_NE(host_library, nullptr);
-  const auto* titre = static_cast<const char*>(
-      call(symbol(host_library, "titre"), *ep::find("titre"), {}).text);
+  const auto* titre =
+      static_cast<const char*>(call(symbol(host_library, "titre"), *ep::find("titre"), {}).text);
   EXPECT_STREQ(titre, "Syst\xE8me PC");
   unload(host_library);
   const std::string text = read_file(folder.path("host trace.log"));

@@ -45,10 +45,10 @@ auto reply(std::string_view stem) {
   };
 }
 
-#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                          \
-  SYSTEMEPC_RESULT_##signature_ SYSTEMEPC_CONVENTION_##family_ name_                            \
-      SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                               \
-    return reply<SYSTEMEPC_RESULT_##signature_>(#stem_) SYSTEMEPC_ARGUMENTS_##signature_;       \
+#define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                   \
+  SYSTEMEPC_RESULT_##signature_ SYSTEMEPC_CONVENTION_##family_ name_                      \
+      SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                        \
+    return reply<SYSTEMEPC_RESULT_##signature_>(#stem_) SYSTEMEPC_ARGUMENTS_##signature_; \
   }
 #include "entry_points/entry_points.h"
 #undef SYSTEMEPC_ENTRY_POINT
@@ -117,7 +117,8 @@ TEST_F(tracer_logic, load_names_the_tracer_and_the_driver_then_the_name_lists) {
             "load format=1 pid=42 thread=1 tracer=\"/fake/libfake_trace.so\" "
             "driver=\"/fake/libfake.so\"\n"
             "ready nea=2 nead=2 neb=2 nsa=2 nsad=2 nsb=2\n");
-  EXPECT_EQ(fake::the_world().appends.size(), 2u) << "the load line goes out before the driver loads";
+  EXPECT_EQ(fake::the_world().appends.size(), 2u)
+      << "the load line goes out before the driver loads";
   EXPECT_NE(real_entry(index_of("ea")), nullptr);
 }
 
@@ -135,10 +136,14 @@ TEST_F(tracer_logic, load_tells_why_the_driver_cannot_be_used) {
   std::map<std::string, void*> self = all;
   self["ea"] = const_cast<int*>(&own_entry);
   const case_ cases[] = {
-      {"missing", {}, false,
+      {"missing",
+       {},
+       false,
        "error driver \"/fake/libfake.so\" not loaded: \"/fake/libfake.so: no such fake "
        "library\"; every call answers as a driver without channels\n"},
-      {"no interface", {}, true,
+      {"no interface",
+       {},
+       true,
        "error driver exports none of the 99 entry points; every call answers as a driver "
        "without channels\nready nea=0 nead=0 neb=0 nsa=0 nsad=0 nsb=0\n"},
       {"two missing", most, true,
@@ -207,7 +212,8 @@ TEST_F(tracer_logic, notes_a_call_that_starts_while_another_is_running) {
             "interface takes one call at a time\n");
   first.returned(0);
   first.finish(value::of("rien"));
-  EXPECT_EQ(without_times(fake::the_world().appends.back()), "call 1 calibration s:\"x\" -> s:\"rien\"\n");
+  EXPECT_EQ(without_times(fake::the_world().appends.back()),
+            "call 1 calibration s:\"x\" -> s:\"rien\"\n");
   EXPECT_EQ(one_call("ea", {value::of(1)}, value::of(5)), "call 3 ea i:1 -> i:5\n");
 }
 
@@ -221,7 +227,8 @@ TEST_F(tracer_logic, notes_channels_that_are_no_channel_number_or_not_named) {
   } cases[] = {
       {"ea", value::of(1), ""},
       {"ea", value::of(2), "note N channel 2 is not one the driver names (nea names 0 to 1)\n"},
-      {"cead", value::of(-1), "note N channel -1 is not one the driver names (nead names 0 to 1)\n"},
+      {"cead", value::of(-1),
+       "note N channel -1 is not one the driver names (nead names 0 to 1)\n"},
       {"eadouble", value::of(0.5),
        "note N channel 0.5 is not a channel number: the driver reads channel 1\n"},
       {"stdebdouble", value::of(nan),
@@ -231,7 +238,8 @@ TEST_F(tracer_logic, notes_channels_that_are_no_channel_number_or_not_named) {
       {"ceadstr", value::of("0.5"),
        "note N channel \"0.5\" is not a channel number: the driver reads channel 0\n"},
       {"stdebstr", value::of("$1"), ""},
-      {"csbstr", value::of("9"), "note N channel 9 is not one the driver names (nsb names 0 to 1)\n"},
+      {"csbstr", value::of("9"),
+       "note N channel 9 is not one the driver names (nsb names 0 to 1)\n"},
       // Reading a name list to its end is what hosts do: no note for that.
       {"nea", value::of(7), ""},
       {"cneadouble", value::of(1.5),
@@ -245,7 +253,8 @@ TEST_F(tracer_logic, notes_channels_that_are_no_channel_number_or_not_named) {
     if (entry_points::parameters(e.signature).count > 0) arguments.push_back(c.argument);
     if (entry_points::parameters(e.signature).count > 1) arguments.push_back(value::of("0"));
     const value result = entry_points::result_kind(e.signature) == entry_points::kind::text
-                             ? value::of("") : value::of(0);
+                             ? value::of("")
+                             : value::of(0);
     const std::string lines = one_call(c.name, arguments, result);
     std::string notes = lines.substr(lines.find('\n') + 1);
     const std::string n = std::to_string(++sequence);

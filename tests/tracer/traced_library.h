@@ -24,10 +24,9 @@ class scratch {
     static int count = 0;  // one program, one thread making them
     namespace fs = std::filesystem;
     folder_ = fs::temp_directory_path() /
-              ("systemepc_tracer_test_" + std::to_string(std::chrono::steady_clock::now()
-                                                              .time_since_epoch()
-                                                              .count()) +
-               "_" + std::to_string(++count));
+              ("systemepc_tracer_test_" +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+               std::to_string(++count));
     std::filesystem::create_directories(folder_);
   }
   ~scratch() {

@@ -6,11 +6,13 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,7 +90,28 @@ std::uint64_t now_ns() noexcept {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-std::uint32_t thread_id() noexcept { return static_cast<std::uint32_t>(syscall(SYS_gettid)); }
+// The thread's identifier is a system call away (a quarter of a
+// microsecond on a virtual machine): each thread keeps its own, asked
+// again after a fork, whose child runs on a thread of its own.
+namespace {
+std::atomic<unsigned> forks{0};
+std::atomic<bool> watching_forks{false};
+thread_local std::uint32_t known_thread = 0;
+thread_local unsigned known_forks = 0;
+void after_fork_in_child() { forks.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+std::uint32_t thread_id() noexcept {
+  if (!watching_forks.load(std::memory_order_relaxed) && !watching_forks.exchange(true)) {
+    pthread_atfork(nullptr, nullptr, after_fork_in_child);
+  }
+  const unsigned now = forks.load(std::memory_order_relaxed);
+  if (known_thread == 0 || known_forks != now) {
+    known_thread = static_cast<std::uint32_t>(syscall(SYS_gettid));
+    known_forks = now;
+  }
+  return known_thread;
+}
 
 std::uint32_t process_id() noexcept { return static_cast<std::uint32_t>(getpid()); }
 

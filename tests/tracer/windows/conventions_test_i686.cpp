@@ -33,8 +33,9 @@ TEST(tracer_conventions, notes_a_driver_whose_family_leaves_the_stack_unbalanced
   const std::string text = read_file(trace);
   const std::vector<std::string> notes = lines_starting(text, "note ");
   ASSERT_EQ(notes.size(), 1001u) << text;
-  EXPECT_EQ(notes[0], "note 1 driver ea removed 0 of its 4 argument bytes from the stack, where "
-                      "this family (stdcall) removes them all: the tracer put the stack back");
+  EXPECT_EQ(notes[0],
+            "note 1 driver ea removed 0 of its 4 argument bytes from the stack, where "
+            "this family (stdcall) removes them all: the tracer put the stack back");
   EXPECT_EQ(notes[1000].rfind("note 1001 driver stdsad removed 0 of its 12 argument bytes", 0), 0u);
 }
 
@@ -54,7 +55,8 @@ TEST(tracer_conventions, notes_a_host_that_calls_a_family_with_the_other_convent
   const std::vector<std::string> notes = lines_starting(text, "note ");
   ASSERT_EQ(notes.size(), 2u) << text;
   EXPECT_EQ(notes[0].rfind("note 3 stack the host's stack moved by 4 bytes between each of the "
-                           "last three calls of ea from return address 0x", 0),
+                           "last three calls of ea from return address 0x",
+                           0),
             0u)
       << notes[0];
   EXPECT_NE(notes[0].find("the host removes its arguments again, as for cdecl"), std::string::npos);

@@ -1,0 +1,170 @@
+// What tracing costs: a call through the tracer against the same call of
+// the driver, beside what the tracer adds by design, measured in the same
+// run: one write system call of the line to a file opened to append, and
+// the formatting of the line.
+//
+// Names: tracer/<direct|traced|write|format>/<entry point>(<arguments>);
+// scripts/bench_ratios.py turns the medians into the tracing table. The
+// trace goes to a file in a folder of its own under /tmp, emptied after
+// each run and removed at exit.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "tracer/line.h"
+
+namespace {
+
+struct files {
+  std::string folder;
+  std::string trace;
+  std::string baseline;
+  void* driver = nullptr;
+  void* tracer = nullptr;
+};
+
+files& the_files() {
+  static files f = [] {
+    files made;
+    char folder[] = "/tmp/systemepc_bench_trace_XXXXXX";
+    if (mkdtemp(folder) == nullptr) return made;
+    made.folder = folder;
+    made.trace = made.folder + "/trace.log";
+    made.baseline = made.folder + "/write.log";
+    made.driver = dlopen(SYSTEMEPC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    setenv("SYSTEMEPC_TRACE_DRIVER", SYSTEMEPC_LIBRARY, 1);
+    setenv("SYSTEMEPC_TRACE_FILE", made.trace.c_str(), 1);
+    made.tracer = dlopen(SYSTEMEPC_TRACER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    unsetenv("SYSTEMEPC_TRACE_DRIVER");
+    unsetenv("SYSTEMEPC_TRACE_FILE");
+    std::atexit([] {
+      files& f = the_files();
+      if (f.tracer != nullptr) dlclose(f.tracer);
+      std::remove(f.trace.c_str());
+      std::remove(f.baseline.c_str());
+      rmdir(f.folder.c_str());
+    });
+    return made;
+  }();
+  return f;
+}
+
+// The line the tracer writes for a call, made with its own formatting: the
+// call's part, the result, the thread and the two times.
+template <class Body>
+systemepc::tracer::line formatted(Body arguments_and_result) {
+  systemepc::tracer::line l;
+  l.add("call ");
+  l.add_unsigned(123456);
+  l.add(' ');
+  arguments_and_result(l);
+  l.add(" thread=");
+  l.add_unsigned(4321);
+  l.add(" t=");
+  l.add_seconds(1234567890);
+  l.add(" dt=");
+  l.add_seconds(321);
+  l.add('\n');
+  return l;
+}
+
+// An entry point returning R, called with these arguments; describe adds
+// its part of the line.
+template <class R, class... A>
+void register_case(const char* entry, const char* shown, void (*describe)(systemepc::tracer::line&),
+                   A... arguments) {
+  const std::string suffix = std::string(entry) + "(" + shown + ")";
+  using pointer = R (*)(A...);
+  for (const char* kind : {"direct", "traced"}) {
+    const bool traced = std::string_view(kind) == "traced";
+    benchmark::RegisterBenchmark(
+        ("tracer/" + std::string(kind) + "/" + suffix).c_str(),
+        [entry, traced, arguments...](benchmark::State& state) {
+          files& f = the_files();
+          void* library = traced ? f.tracer : f.driver;
+          auto call =
+              library != nullptr ? reinterpret_cast<pointer>(dlsym(library, entry)) : nullptr;
+          if (call == nullptr) {
+            state.SkipWithError("the driver or the tracer did not load");
+            return;
+          }
+          for (auto _ : state) benchmark::DoNotOptimize(call(arguments...));
+          if (traced) truncate(f.trace.c_str(), 0);
+        });
+  }
+  benchmark::RegisterBenchmark(("tracer/format/" + suffix).c_str(),
+                               [describe](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   auto l = formatted(describe);
+                                   benchmark::DoNotOptimize(l.view().data());
+                                 }
+                               });
+  benchmark::RegisterBenchmark(
+      ("tracer/write/" + suffix).c_str(), [describe](benchmark::State& state) {
+        const systemepc::tracer::line l = formatted(describe);
+        files& f = the_files();
+        const int fd = open(f.baseline.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+          state.SkipWithError("cannot open the baseline's file");
+          return;
+        }
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(write(fd, l.view().data(), l.view().size()));
+        }
+        close(fd);
+        truncate(f.baseline.c_str(), 0);
+      });
+}
+
+using text = const char*;
+
+// Registered before main runs; the driver and the tracer load on the first run.
+const bool registered = [] {
+  using systemepc::tracer::line;
+  register_case<int>(
+      "ea", "3", [](line& l) { l.add("ea i:3 -> i:0"); }, 3);
+  register_case<double>(
+      "eadouble", "3.0",
+      [](line& l) {
+        l.add("eadouble ");
+        l.add_real_value(3.0);
+        l.add(" -> ");
+        l.add_real_value(0.0);
+      },
+      3.0);
+  register_case<text>(
+      "cebstr", "0",
+      [](line& l) {
+        l.add("cebstr ");
+        l.add_text_value("0");
+        l.add(" -> ");
+        l.add_text_value("1.0000000000");
+      },
+      static_cast<text>("0"));
+  register_case<text>(
+      "csadstr", "1,0.1",
+      [](line& l) {
+        l.add("csadstr ");
+        l.add_text_value("1");
+        l.add(" ");
+        l.add_text_value("0.1");
+        l.add(" -> ");
+        l.add_text_value("0.1000000015");
+      },
+      static_cast<text>("1"), static_cast<text>("0.1"));
+  register_case<text>("titre", "", [](line& l) {
+    l.add("titre -> ");
+    l.add_text_value("Syst\xE8me PC");
+  });
+  return true;
+}();
+
+}  // namespace
