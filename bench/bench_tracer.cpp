@@ -57,15 +57,22 @@ files& the_files() {
   return f;
 }
 
-// The line the tracer writes for a call, made with its own formatting: the
-// call's part, the result, the thread and the two times.
-template <class Body>
-systemepc::tracer::line formatted(Body arguments_and_result) {
+void add(systemepc::tracer::line& l, int v) { l.add_integer_value(v); }
+void add(systemepc::tracer::line& l, double v) { l.add_real_value(v); }
+void add(systemepc::tracer::line& l, const char* v) { l.add_text_value(v); }
+
+// The line the tracer writes for a call of entry with these arguments and
+// this result, made with its own formatting.
+template <class R, class... A>
+systemepc::tracer::line formatted(const char* entry, R result, A... arguments) {
   systemepc::tracer::line l;
   l.add("call ");
   l.add_unsigned(123456);
   l.add(' ');
-  arguments_and_result(l);
+  l.add(entry);
+  ((l.add(' '), add(l, arguments)), ...);
+  l.add(" -> ");
+  add(l, result);
   l.add(" thread=");
   l.add_unsigned(4321);
   l.add(" t=");
@@ -76,13 +83,16 @@ systemepc::tracer::line formatted(Body arguments_and_result) {
   return l;
 }
 
-// An entry point returning R, called with these arguments; describe adds
-// its part of the line.
+// An entry point returning R, called with these arguments. The line of
+// the baselines holds the driver's own answer.
 template <class R, class... A>
-void register_case(const char* entry, const char* shown, void (*describe)(systemepc::tracer::line&),
-                   A... arguments) {
+void register_case(const char* entry, const char* shown, A... arguments) {
   const std::string suffix = std::string(entry) + "(" + shown + ")";
   using pointer = R (*)(A...);
+  auto direct = [entry]() -> pointer {
+    files& f = the_files();
+    return f.driver != nullptr ? reinterpret_cast<pointer>(dlsym(f.driver, entry)) : nullptr;
+  };
   for (const char* kind : {"direct", "traced"}) {
     const bool traced = std::string_view(kind) == "traced";
     benchmark::RegisterBenchmark(
@@ -101,21 +111,28 @@ void register_case(const char* entry, const char* shown, void (*describe)(system
         });
   }
   benchmark::RegisterBenchmark(("tracer/format/" + suffix).c_str(),
-                               [describe](benchmark::State& state) {
+                               [entry, direct, arguments...](benchmark::State& state) {
+                                 const pointer call = direct();
+                                 if (call == nullptr) {
+                                   state.SkipWithError("the driver did not load");
+                                   return;
+                                 }
+                                 const R result = call(arguments...);
                                  for (auto _ : state) {
-                                   auto l = formatted(describe);
+                                   auto l = formatted(entry, result, arguments...);
                                    benchmark::DoNotOptimize(l.view().data());
                                  }
                                });
   benchmark::RegisterBenchmark(
-      ("tracer/write/" + suffix).c_str(), [describe](benchmark::State& state) {
-        const systemepc::tracer::line l = formatted(describe);
+      ("tracer/write/" + suffix).c_str(), [entry, direct, arguments...](benchmark::State& state) {
+        const pointer call = direct();
         files& f = the_files();
         const int fd = open(f.baseline.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
-          state.SkipWithError("cannot open the baseline's file");
+        if (call == nullptr || fd < 0) {
+          state.SkipWithError("the driver did not load, or the baseline's file did not open");
           return;
         }
+        const systemepc::tracer::line l = formatted(entry, call(arguments...), arguments...);
         for (auto _ : state) {
           benchmark::DoNotOptimize(write(fd, l.view().data(), l.view().size()));
         }
@@ -128,42 +145,11 @@ using text = const char*;
 
 // Registered before main runs; the driver and the tracer load on the first run.
 const bool registered = [] {
-  using systemepc::tracer::line;
-  register_case<int>(
-      "ea", "3", [](line& l) { l.add("ea i:3 -> i:0"); }, 3);
-  register_case<double>(
-      "eadouble", "3.0",
-      [](line& l) {
-        l.add("eadouble ");
-        l.add_real_value(3.0);
-        l.add(" -> ");
-        l.add_real_value(0.0);
-      },
-      3.0);
-  register_case<text>(
-      "cebstr", "0",
-      [](line& l) {
-        l.add("cebstr ");
-        l.add_text_value("0");
-        l.add(" -> ");
-        l.add_text_value("1.0000000000");
-      },
-      static_cast<text>("0"));
-  register_case<text>(
-      "csadstr", "1,0.1",
-      [](line& l) {
-        l.add("csadstr ");
-        l.add_text_value("1");
-        l.add(" ");
-        l.add_text_value("0.1");
-        l.add(" -> ");
-        l.add_text_value("0.1000000015");
-      },
-      static_cast<text>("1"), static_cast<text>("0.1"));
-  register_case<text>("titre", "", [](line& l) {
-    l.add("titre -> ");
-    l.add_text_value("Syst\xE8me PC");
-  });
+  register_case<int>("ea", "3", 3);
+  register_case<double>("eadouble", "3.0", 3.0);
+  register_case<text>("cebstr", "0", static_cast<text>("0"));
+  register_case<text>("csadstr", "1,0.1", static_cast<text>("1"), static_cast<text>("0.1"));
+  register_case<text>("titre", "");
   return true;
 }();
 

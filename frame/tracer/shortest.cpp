@@ -22,6 +22,15 @@ class big {
     words_[1] = static_cast<std::uint32_t>(value >> 32);
     size_ = words_[1] != 0 ? 2 : words_[0] != 0 ? 1 : 0;
   }
+  // Only the words in use are copied; the others are never read.
+  big(const big& other) noexcept : size_(other.size_) {
+    for (int i = 0; i < size_; ++i) words_[i] = other.words_[i];
+  }
+  big& operator=(const big&) = delete;
+  void assign(const big& other) noexcept {
+    size_ = other.size_;
+    for (int i = 0; i < size_; ++i) words_[i] = other.words_[i];
+  }
 
   void shift_left(int bits) noexcept {
     if (size_ == 0 || bits == 0) return;
@@ -82,6 +91,27 @@ class big {
     trim();
   }
 
+  // The remainder of a division by a small divisor; the quotient replaces
+  // the value.
+  std::uint32_t divide(std::uint32_t divisor) noexcept {
+    std::uint64_t rest = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const std::uint64_t part = rest << 32 | words_[i];
+      words_[i] = static_cast<std::uint32_t>(part / divisor);
+      rest = part % divisor;
+    }
+    trim();
+    return static_cast<std::uint32_t>(rest);
+  }
+
+  // Whether the value is below 2^bits (bits < 64), and its low 64 bits.
+  bool fits_in(int bits) const noexcept {
+    return size_ <= 2 && (size_ < 2 || (words_[1] >> (bits - 32)) == 0);
+  }
+  std::uint64_t low_64() const noexcept {
+    return size_ == 0 ? 0 : size_ == 1 ? words_[0] : std::uint64_t{words_[1]} << 32 | words_[0];
+  }
+
   friend int compare(const big& a, const big& b) noexcept {
     if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
     for (int i = a.size_ - 1; i >= 0; --i) {
@@ -96,15 +126,58 @@ class big {
     while (size_ > 0 && words_[size_ - 1] == 0) --size_;
   }
 
-  std::uint32_t words_[40] = {};
+  std::uint32_t words_[40];
   int size_ = 0;
+
+  friend int compare_sum(const big& a, const big& b, const big& c) noexcept;
 };
 
-// a + b compared with c.
+// a + b compared with c, the sum made of the words in use only.
 int compare_sum(const big& a, const big& b, const big& c) noexcept {
-  big sum = a;
-  sum.add(b);
-  return compare(sum, c);
+  const int n = a.size_ > b.size_ ? a.size_ : b.size_;
+  if (n + 1 < c.size_) return -1;
+  if (n > c.size_) return 1;
+  std::uint32_t sum[41];
+  std::uint64_t carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::uint64_t w = std::uint64_t{a.word(i)} + b.word(i) + carry;
+    sum[i] = static_cast<std::uint32_t>(w);
+    carry = w >> 32;
+  }
+  sum[n] = static_cast<std::uint32_t>(carry);
+  int size = n + 1;
+  while (size > 0 && sum[size - 1] == 0) --size;
+  if (size != c.size_) return size < c.size_ ? -1 : 1;
+  for (int i = size - 1; i >= 0; --i) {
+    if (sum[i] != c.words_[i]) return sum[i] < c.words_[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// The digit loop below on 64-bit words, for s < 2^59: r < s and the
+// midpoints' distances stay below 10 s.
+void generate_digits(std::uint64_t r, std::uint64_t s, std::uint64_t m_plus, std::uint64_t m_minus,
+                     bool even, decimal_digits& out) noexcept {
+  for (;;) {
+    r *= 10;
+    m_plus *= 10;
+    m_minus *= 10;
+    int digit = static_cast<int>(r / s);
+    r %= s;
+    const bool stop_low = even ? r <= m_minus : r < m_minus;
+    const bool stop_high = even ? r + m_plus >= s : r + m_plus > s;
+    if (!stop_low && !stop_high && out.count < 16) {
+      out.digits[out.count++] = static_cast<char>('0' + digit);
+      continue;
+    }
+    if (stop_low && stop_high) {
+      if (2 * r > s || (2 * r == s && digit % 2 == 1)) ++digit;
+    } else if (stop_high) {
+      ++digit;
+    }
+    out.digits[out.count++] = static_cast<char>('0' + digit);
+    return;
+  }
 }
 
 // floor(n / d) for d > 0, whatever the sign of n.
@@ -186,6 +259,22 @@ decimal_digits shortest_digits(double positive) noexcept {
 
   decimal_digits out{};
   out.exponent = k;
+  // A corrected estimate of k can leave all four a multiple of 10 they need
+  // not be: that factor goes.
+  for (int tries = 0; tries < 2 && !s.fits_in(59); ++tries) {
+    big r10 = r, s10 = s, plus10 = m_plus, minus10 = m_minus;
+    if ((r10.divide(10) | s10.divide(10) | plus10.divide(10) | minus10.divide(10)) != 0) break;
+    r.assign(r10);
+    s.assign(s10);
+    m_plus.assign(plus10);
+    m_minus.assign(minus10);
+  }
+  // Most doubles of moderate size end with s below 2^59: then nothing in
+  // the loop exceeds 10 s < 2^63, and 64-bit words do it.
+  if (s.fits_in(59)) {
+    generate_digits(r.low_64(), s.low_64(), m_plus.low_64(), m_minus.low_64(), even, out);
+    return out;
+  }
   for (;;) {
     r.multiply(10);
     m_plus.multiply(10);
