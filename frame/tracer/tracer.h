@@ -5,7 +5,8 @@
 //
 //   load format=1 pid=P thread=T tracer="..." settings="..." driver="..."
 //   ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2     the channels each name list names
-//   error <why the driver, or some of its entry points, cannot be used>
+//   error <what is wrong with the settings, or why the driver or some of its
+//         entry points cannot be used>
 //   call N <name> <argument>... -> <result> thread=T t=<since load> dt=<duration>
 //   note N <overlap|channel|stack|driver> <what the tracer saw in call N>
 //   unload calls=C t=<since load> driver="..."
