@@ -158,7 +158,24 @@ def main():
         items.append(f"| {names} ({key[1]}) | {lo:.1f}–{hi:.1f} | {hi / empty:.2f} |")
     rows("Other entry points (no target)", "| Entry points | median ns | ÷ empty call |", items)
 
-    # 6. Allocations.
+    # 6. Tracing: what a traced call adds to the driver's call, against one
+    # write of its line to the trace and the formatting of the line.
+    items = []
+    for key in sorted({n.split("/", 2)[2] for n in medians if n.startswith("tracer/direct/")}):
+        direct, traced = base("tracer/direct/" + key), base("tracer/traced/" + key)
+        write, fmt = base("tracer/write/" + key), base("tracer/format/" + key)
+        ratio = (traced - direct) / (write + fmt)
+        ok = ratio <= 1.0
+        if not ok:
+            missed.append(f"traced {key} {ratio:.2f}x write + format")
+        items.append(f"| {key} | {direct:.1f} | {traced:.1f} | {write:.1f} | {fmt:.1f} | "
+                     f"{ratio:.2f} | {'yes' if ok else '**no**'} |")
+    if items:
+        rows("Tracing: (traced call − direct call) ÷ (write of the line + its formatting), "
+             "target ≤ 1", "| Call | direct ns | traced ns | write ns | format ns | ratio | met |",
+             items)
+
+    # 7. Allocations.
     allocating = sorted((f"{e}({a})", n) for (op, a), ms in entries.items() for e, _, n in ms if n > 0)
     worst = max((n for ms in entries.values() for _, _, n in ms), default=0.0)
     out.append(f"**Heap allocations per call after the first call** (replaced malloc, whole process): "

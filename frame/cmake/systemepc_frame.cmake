@@ -302,6 +302,46 @@ function(systemepc_write_def file name)
   file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
 endfunction()
 
+# systemepc_write_version_script(<file>)
+# The Linux version script of a library of this interface: the listed entry
+# points global, every other symbol local.
+function(systemepc_write_version_script file)
+  set(text "{\n  global:\n")
+  foreach(entry IN LISTS SYSTEMEPC_ENTRY_POINT_NAMES)
+    string(APPEND text "    ${entry};\n")
+  endforeach()
+  string(APPEND text "  local: *;\n};\n")
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+endfunction()
+
+# systemepc_export_entry_points(<target> <name> <folder>)
+# Links the shared library <target> as a library of this interface,
+# lib<name>.so or <name>.dll: exactly the listed entry points exported, from
+# a .def with ordinals in byte order (Windows) or a version script (Linux)
+# written into <folder>, and nothing but the C library and system DLLs
+# needed where it runs.
+function(systemepc_export_entry_points target name folder)
+  if(WIN32)
+    # Undecorated names from the .def only; the C runtime and libgcc linked
+    # in, so that the DLL imports nothing but Windows system DLLs.
+    systemepc_write_def(${folder}/${name}.def ${name})
+    target_sources(${target} PRIVATE ${folder}/${name}.def)
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+    target_link_options(${target} PRIVATE -static -static-libgcc
+                        -Wl,--enable-stdcall-fixup -Wl,--exclude-all-symbols)
+  else()
+    systemepc_write_version_script(${folder}/${name}.map)
+    target_link_options(${target} PRIVATE -static-libgcc
+      -Wl,--version-script=${folder}/${name}.map -Wl,--no-undefined-version)
+    # Every symbol resolved at link time; off only for sanitizer builds whose
+    # runtime lives in the executable (clang).
+    if(NOT DEFINED SYSTEMEPC_LINK_NO_UNDEFINED OR SYSTEMEPC_LINK_NO_UNDEFINED)
+      target_link_options(${target} PRIVATE -Wl,-z,defs)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${folder}/${name}.map)
+  endif()
+endfunction()
+
 # systemepc_import_libraries(<target> <name> <folder>)
 # The import libraries for hosts that link <name>.dll at build time, made
 # from a .def: GNU's <name>.dll.a with dlltool, and Microsoft's format
@@ -375,6 +415,23 @@ function(systemepc_add_host)
   if(NOT TARGET systemepc_host)
     add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/host ${CMAKE_BINARY_DIR}/systemepc-host)
   endif()
+endfunction()
+
+# systemepc_add_tracer(<target> DRIVER <driver target>)
+# The tracing driver of a driver made by systemepc_add_driver():
+# lib<name>_trace.so or <name>_trace.dll, with the same 99 exports and
+# conventions, that loads the real driver at run time, forwards every call
+# to it unchanged and appends a line for each call to a trace file. Made in
+# a folder scope of its own (frame/tracer).
+function(systemepc_add_tracer target)
+  cmake_parse_arguments(arg "" "DRIVER" "" ${ARGN})
+  if(NOT arg_DRIVER OR NOT TARGET ${arg_DRIVER})
+    message(FATAL_ERROR "systemepc_add_tracer(${target}): DRIVER names no target")
+  endif()
+  set(SYSTEMEPC_TRACER_TARGET ${target})
+  set(SYSTEMEPC_TRACER_DRIVER ${arg_DRIVER})
+  get_target_property(SYSTEMEPC_TRACER_DRIVER_NAME ${arg_DRIVER} OUTPUT_NAME)
+  add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/tracer ${CMAKE_CURRENT_BINARY_DIR}/${target})
 endfunction()
 
 # systemepc_add_probe()

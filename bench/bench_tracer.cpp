@@ -1,0 +1,156 @@
+// What tracing costs: a call through the tracer against the same call of
+// the driver, beside what the tracer adds by design, measured in the same
+// run: one write system call of the line to a file opened to append, and
+// the formatting of the line.
+//
+// Names: tracer/<direct|traced|write|format>/<entry point>(<arguments>);
+// scripts/bench_ratios.py turns the medians into the tracing table. The
+// trace goes to a file in a folder of its own under /tmp, emptied after
+// each run and removed at exit.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "tracer/line.h"
+
+namespace {
+
+struct files {
+  std::string folder;
+  std::string trace;
+  std::string baseline;
+  void* driver = nullptr;
+  void* tracer = nullptr;
+};
+
+files& the_files() {
+  static files f = [] {
+    files made;
+    char folder[] = "/tmp/systemepc_bench_trace_XXXXXX";
+    if (mkdtemp(folder) == nullptr) return made;
+    made.folder = folder;
+    made.trace = made.folder + "/trace.log";
+    made.baseline = made.folder + "/write.log";
+    made.driver = dlopen(SYSTEMEPC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    setenv("SYSTEMEPC_TRACE_DRIVER", SYSTEMEPC_LIBRARY, 1);
+    setenv("SYSTEMEPC_TRACE_FILE", made.trace.c_str(), 1);
+    made.tracer = dlopen(SYSTEMEPC_TRACER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    unsetenv("SYSTEMEPC_TRACE_DRIVER");
+    unsetenv("SYSTEMEPC_TRACE_FILE");
+    std::atexit([] {
+      files& f = the_files();
+      if (f.tracer != nullptr) dlclose(f.tracer);
+      std::remove(f.trace.c_str());
+      std::remove(f.baseline.c_str());
+      rmdir(f.folder.c_str());
+    });
+    return made;
+  }();
+  return f;
+}
+
+void add(systemepc::tracer::line& l, int v) { l.add_integer_value(v); }
+void add(systemepc::tracer::line& l, double v) { l.add_real_value(v); }
+void add(systemepc::tracer::line& l, const char* v) { l.add_text_value(v); }
+
+// The line the tracer writes for a call of entry with these arguments and
+// this result, made with its own formatting.
+template <class R, class... A>
+systemepc::tracer::line formatted(const char* entry, R result, A... arguments) {
+  systemepc::tracer::line l;
+  l.add("call ");
+  l.add_unsigned(123456);
+  l.add(' ');
+  l.add(entry);
+  ((l.add(' '), add(l, arguments)), ...);
+  l.add(" -> ");
+  add(l, result);
+  l.add(" thread=");
+  l.add_unsigned(4321);
+  l.add(" t=");
+  l.add_seconds(1234567890);
+  l.add(" dt=");
+  l.add_seconds(321);
+  l.add('\n');
+  return l;
+}
+
+// An entry point returning R, called with these arguments. The line of
+// the baselines holds the driver's own answer.
+template <class R, class... A>
+void register_case(const char* entry, const char* shown, A... arguments) {
+  const std::string suffix = std::string(entry) + "(" + shown + ")";
+  using pointer = R (*)(A...);
+  auto direct = [entry]() -> pointer {
+    files& f = the_files();
+    return f.driver != nullptr ? reinterpret_cast<pointer>(dlsym(f.driver, entry)) : nullptr;
+  };
+  for (const char* kind : {"direct", "traced"}) {
+    const bool traced = std::string_view(kind) == "traced";
+    benchmark::RegisterBenchmark(
+        ("tracer/" + std::string(kind) + "/" + suffix).c_str(),
+        [entry, traced, arguments...](benchmark::State& state) {
+          files& f = the_files();
+          void* library = traced ? f.tracer : f.driver;
+          auto call =
+              library != nullptr ? reinterpret_cast<pointer>(dlsym(library, entry)) : nullptr;
+          if (call == nullptr) {
+            state.SkipWithError("the driver or the tracer did not load");
+            return;
+          }
+          for (auto _ : state) benchmark::DoNotOptimize(call(arguments...));
+          if (traced) truncate(f.trace.c_str(), 0);
+        });
+  }
+  benchmark::RegisterBenchmark(("tracer/format/" + suffix).c_str(),
+                               [entry, direct, arguments...](benchmark::State& state) {
+                                 const pointer call = direct();
+                                 if (call == nullptr) {
+                                   state.SkipWithError("the driver did not load");
+                                   return;
+                                 }
+                                 const R result = call(arguments...);
+                                 for (auto _ : state) {
+                                   auto l = formatted(entry, result, arguments...);
+                                   benchmark::DoNotOptimize(l.view().data());
+                                 }
+                               });
+  benchmark::RegisterBenchmark(
+      ("tracer/write/" + suffix).c_str(), [entry, direct, arguments...](benchmark::State& state) {
+        const pointer call = direct();
+        files& f = the_files();
+        const int fd = open(f.baseline.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (call == nullptr || fd < 0) {
+          state.SkipWithError("the driver did not load, or the baseline's file did not open");
+          return;
+        }
+        const systemepc::tracer::line l = formatted(entry, call(arguments...), arguments...);
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(write(fd, l.view().data(), l.view().size()));
+        }
+        close(fd);
+        truncate(f.baseline.c_str(), 0);
+      });
+}
+
+using text = const char*;
+
+// Registered before main runs; the driver and the tracer load on the first run.
+const bool registered = [] {
+  register_case<int>("ea", "3", 3);
+  register_case<double>("eadouble", "3.0", 3.0);
+  register_case<text>("cebstr", "0", static_cast<text>("0"));
+  register_case<text>("csadstr", "1,0.1", static_cast<text>("1"), static_cast<text>("0.1"));
+  register_case<text>("titre", "");
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A call of one of the driver's entry points with the arguments the host
+// passed: through a pointer of the entry point's exact type, or, where the
+// families' conventions differ, as a measured call (measured_call.h).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "entry_points/table.h"
+#include "entry_points/visit.h"
+#include "tracer/measured_call.h"
+
+namespace systemepc::tracer {
+
+// How a correct entry point of this family leaves the stack after a
+// measured call: stdcall removes its arguments, cdecl leaves them.
+constexpr int expected_stack_delta(entry_points::family f, entry_points::signature s) {
+  return f == entry_points::family::c ? -entry_points::argument_bytes(s) : 0;
+}
+
+namespace detail {
+
+inline void push_words(std::uint32_t* words, int& n, int v) noexcept {
+  words[n++] = static_cast<std::uint32_t>(v);
+}
+inline void push_words(std::uint32_t* words, int& n, double v) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  words[n++] = static_cast<std::uint32_t>(bits);
+  words[n++] = static_cast<std::uint32_t>(bits >> 32);
+}
+inline void push_words(std::uint32_t* words, int& n, const char* v) noexcept {
+  words[n++] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(v));
+}
+
+}  // namespace detail
+
+// Calls the entry point at address, of pointer type Pointer. stack_delta
+// receives how a measured call left the stack, or the expected value where
+// nothing is measured.
+template <class Pointer, class R, class... A>
+R call_entry(void* address, int expected_delta, int& stack_delta, A... arguments) noexcept {
+  if (!measured_calls_available()) {
+    stack_delta = expected_delta;
+    return entry_points::call_through<Pointer>(address, arguments...);
+  }
+  std::uint32_t words[4] = {};
+  int n = 0;
+  (detail::push_words(words, n, arguments), ...);
+  const measured_result m = call_measured(address, words, n, std::is_same_v<R, double>);
+  stack_delta = m.stack_delta;
+  if constexpr (std::is_same_v<R, double>) {
+    return m.real;
+  } else if constexpr (std::is_same_v<R, int>) {
+    return static_cast<int>(m.integer);
+  } else {
+    return reinterpret_cast<R>(static_cast<std::uintptr_t>(m.integer));
+  }
+}
+
+}  // namespace systemepc::tracer

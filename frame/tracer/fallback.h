@@ -1,0 +1,70 @@
+// The answers of a tracer without its driver (not found, not loadable, or
+// lacking an entry point): those of a driver that defines no channel, as
+// the frame gives them in every form. Inputs answer the undefined-channel
+// values (core/core.h), setters their value, read-backs zero, names,
+// titles, details and calibration the empty text; the double and text
+// forms convert these as the frame's do ("-777.0000000000").
+#pragma once
+
+namespace systemepc::tracer::fallback {
+
+struct ea {
+  static int integer(int channel) noexcept;
+  static double real(int channel) noexcept;
+  static double double_(double channel) noexcept;
+  static const char* text(const char* channel) noexcept;
+};
+
+struct eb {
+  static int integer(int channel) noexcept;
+  static double double_(double channel) noexcept;
+  static const char* text(const char* channel) noexcept;
+};
+
+struct sa {
+  static int integer(int channel, int value) noexcept;
+  static double real(int channel, double value) noexcept;
+  static double double_(double channel, double value) noexcept;
+  static const char* text(const char* channel, const char* value) noexcept;
+};
+
+struct sb {
+  static int integer(int channel, int value) noexcept;
+  static double double_(double channel, double value) noexcept;
+  static const char* text(const char* channel, const char* value) noexcept;
+};
+
+struct rsa {
+  static int integer(int channel) noexcept;
+  static double real(int channel) noexcept;
+  static double double_(double channel) noexcept;
+};
+
+struct rsb {
+  static int integer(int channel) noexcept;
+  static double double_(double channel) noexcept;
+};
+
+// Every name stem answers the empty name in each of its forms.
+struct names {
+  static const char* integer(int channel) noexcept;
+  static const char* real(int channel) noexcept;
+  static const char* double_(double channel) noexcept;
+  static const char* text(const char* channel) noexcept;
+};
+struct nea : names {};
+struct neb : names {};
+struct nsa : names {};
+struct nsb : names {};
+
+struct titre {
+  static const char* integer() noexcept;
+};
+struct detail {
+  static const char* integer() noexcept;
+};
+struct calibration {
+  static const char* integer(const char* text) noexcept;
+};
+
+}  // namespace systemepc::tracer::fallback

@@ -1,0 +1,42 @@
+// What the tracer asks of the OS: one implementation per OS
+// (tracer/<os>/os.cpp), and a recording fake in the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace systemepc::tracer::os {
+
+// A library loaded by path, or null with the OS's reason in why (a
+// NUL-terminated text, cut to why_size).
+void* open_library(const char* path, char* why, std::size_t why_size) noexcept;
+void* find_symbol(void* library, const char* name) noexcept;
+void close_library(void* library) noexcept;
+
+// The trace file, opened to append (made when missing); -1 when it cannot be.
+std::intptr_t open_trace(const char* path) noexcept;
+// Appends all the bytes in one write; false when the OS refuses.
+bool append(std::intptr_t file, const char* bytes, std::size_t size) noexcept;
+void close_trace(std::intptr_t file) noexcept;
+
+// Up to size bytes of a file, the count read, or -1 when it cannot be read.
+long read_file(const char* path, char* out, std::size_t size) noexcept;
+// An environment variable into out (NUL-terminated); false when it is not
+// set, is empty or does not fit.
+bool environment(const char* name, char* out, std::size_t size) noexcept;
+
+// Nanoseconds of a clock that never steps back.
+std::uint64_t now_ns() noexcept;
+std::uint32_t thread_id() noexcept;
+std::uint32_t process_id() noexcept;
+// Lets another thread run, while waiting for the tracer's lock.
+void yield() noexcept;
+
+// The path of the library holding address, as the OS loaded it; false when
+// it cannot be told or does not fit.
+bool library_path(const void* address, char* out, std::size_t size) noexcept;
+
+// Whether paths are Windows ones (drive letters, '\' and '/' both separators).
+bool windows_paths() noexcept;
+
+}  // namespace systemepc::tracer::os

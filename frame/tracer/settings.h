@@ -1,0 +1,60 @@
+// Where the real driver and the trace file are, for a tracer of the driver
+// NAME (file lib<NAME>_trace.so or <NAME>_trace.dll, however it is named
+// now). Each setting comes from the environment, else from the
+// configuration file <NAME>_trace.conf beside the tracer, else a default:
+//   <NAME>_TRACE_DRIVER  driver = ...   default: the driver's own file name
+//                                         (libNAME.so, NAME.dll) beside the tracer
+//   <NAME>_TRACE_FILE    trace = ...    default: <NAME>_trace.log beside it
+// (NAME in upper case for the environment). The file holds "key = value"
+// lines, '#' comments and blank lines; a relative path in it is taken from
+// the file's folder.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace systemepc::tracer {
+
+inline constexpr std::size_t path_max = 2048;
+
+struct settings {
+  char driver[path_max];
+  char trace[path_max];
+  char file[path_max];     // the configuration file, when one was read
+  char problem[path_max];  // what was wrong with it, or ""
+};
+
+// What this tracer is: its driver's name and file name, and where the OS
+// loaded it from.
+struct identity {
+  const char* name;         // "systemepc"
+  const char* driver_file;  // "libsystemepc.so", "systemepc.dll"
+  const char* tracer_path;  // this library's path, as the OS gives it
+};
+
+// Reads the environment and the configuration file through the OS seam.
+void read_settings(const identity& who, settings& out) noexcept;
+
+// The parts of this that need no OS, for the tests too.
+namespace paths {
+
+// The folder of a path with its last separator ("/a/b/" of "/a/b/c.so"), or
+// "" when it has none.
+std::string_view folder(std::string_view path, bool windows) noexcept;
+bool is_absolute(std::string_view path, bool windows) noexcept;
+// path itself when absolute, else folder + path; false when it does not fit.
+bool join(std::string_view folder, std::string_view path, bool windows, char* out,
+          std::size_t size) noexcept;
+
+}  // namespace paths
+
+// The two settings of a configuration file's text. A problem (a line that
+// is not "key = value", an unknown key) is described in problem and the
+// line left out.
+struct file_settings {
+  std::string_view driver;
+  std::string_view trace;
+};
+file_settings parse_settings(std::string_view text, char* problem, std::size_t size) noexcept;
+
+}  // namespace systemepc::tracer

@@ -1,0 +1,435 @@
+#include "tracer/tracer.h"
+
+#include <atomic>
+#include <cstring>
+#include <string_view>
+
+#include "entry_points/table.h"
+#include "entry_points/visit.h"
+#include "tracer/call.h"
+#include "tracer/channels.h"
+#include "tracer/measured_call.h"
+#include "tracer/os.h"
+
+namespace systemepc::tracer {
+
+namespace {
+
+using entry_points::family;
+
+// A call that has started and not yet returned.
+struct running_call {
+  std::uint64_t sequence;
+  std::uint32_t index;
+  std::uint32_t thread;
+};
+
+// The last call from one place of a host's code (its return address) on
+// one thread, for the convention check.
+struct call_site {
+  std::uint32_t thread;
+  std::uintptr_t return_address;
+  std::uintptr_t stack;
+  std::uint32_t index;
+  int repeats;  // calls in a row after which the stack had moved the wrong way
+};
+
+constexpr int running_max = 8;
+constexpr int site_max = 32;
+
+struct tracer_state {
+  std::atomic_flag busy;  // the lock of what follows, held for a few steps only
+  std::uint64_t started;
+  running_call running[running_max];
+  int running_count;
+  call_site sites[site_max];
+  int next_site;
+
+  // Set at load, read by every call.
+  bool tracing;
+  std::intptr_t file;
+  std::uint64_t loaded_at;
+  void* library;
+  void* entries[entry_points::count];
+  int named[name_list_count];
+  char driver[path_max];
+};
+
+// Built by the compiler: nothing runs before load.
+constinit tracer_state the{};
+
+class hold {
+ public:
+  hold() noexcept {
+    while (the.busy.test_and_set(std::memory_order_acquire)) os::yield();
+  }
+  hold(const hold&) = delete;
+  hold& operator=(const hold&) = delete;
+  ~hold() { the.busy.clear(std::memory_order_release); }
+};
+
+void write(const line& text) noexcept {
+  if (the.tracing && !text.empty()) os::append(the.file, text.view().data(), text.view().size());
+}
+
+// Load and unload write their lines from here, one at a time.
+line load_line;
+settings load_settings;
+
+constexpr std::string_view fallback_answer = "as a driver without channels";
+
+std::size_t index_of(std::string_view name) noexcept {
+  return entry_points::index_of(*entry_points::find(name));
+}
+
+// The stack drift that a host calling this entry point with the other
+// convention leaves after each call: a cdecl caller of a stdcall entry point
+// removes the arguments again (+bytes), a stdcall caller of a cdecl one
+// leaves them (-bytes).
+int wrong_convention_drift(const entry_points::entry_point& e) noexcept {
+  const int bytes = entry_points::argument_bytes(e.signature);
+  return e.family == family::c ? -bytes : bytes;
+}
+
+// The channels each name list names: channel 0 up to its first empty name.
+void read_name_lists() noexcept {
+  for (int list = 0; list < name_list_count; ++list) {
+    const std::size_t index = index_of(name_list_names[list]);
+    void* address = the.entries[index];
+    int named = 0;
+    using names = entry_points::shape<const char*, int>;
+    const int expected = expected_stack_delta(family::plain, entry_points::signature::text_int);
+    while (address != nullptr && named < longest_name_list) {
+      int delta = 0;
+      const char* name =
+          call_entry<names::std_pointer, const char*>(address, expected, delta, named);
+      if (name == nullptr || name[0] == '\0') break;
+      ++named;
+    }
+    the.named[list] = named;
+  }
+}
+
+void load_driver(const identity& who, const void* own_entry) noexcept {
+  line& l = load_line;
+  char why[512] = "";
+  the.library = os::open_library(the.driver, why, sizeof why);
+  if (the.library == nullptr) {
+    l.add("error driver ");
+    l.add_quoted(the.driver);
+    l.add(" not loaded: ");
+    l.add_quoted(why);
+    l.add("; every call answers ");
+    l.add(fallback_answer);
+    l.add('\n');
+    return;
+  }
+  int missing = 0;
+  for (std::size_t i = 0; i < entry_points::count; ++i) {
+    the.entries[i] = os::find_symbol(the.library, entry_points::all[i].name.data());
+    if (the.entries[i] == nullptr) ++missing;
+  }
+  if (the.entries[index_of("ea")] == own_entry) {
+    os::close_library(the.library);
+    the.library = nullptr;
+    for (void*& e : the.entries) e = nullptr;
+    l.add("error driver is this tracer itself (");
+    l.add(who.tracer_path);
+    l.add("): name the real driver; every call answers ");
+    l.add(fallback_answer);
+    l.add('\n');
+    return;
+  }
+  if (missing == static_cast<int>(entry_points::count)) {
+    l.add("error driver exports none of the ");
+    l.add_unsigned(entry_points::count);
+    l.add(" entry points; every call answers ");
+    l.add(fallback_answer);
+    l.add('\n');
+  } else if (missing > 0) {
+    l.add("error driver lacks ");
+    l.add_unsigned(static_cast<std::uint64_t>(missing));
+    l.add(" of the ");
+    l.add_unsigned(entry_points::count);
+    l.add(" entry points:");
+    for (std::size_t i = 0; i < entry_points::count; ++i) {
+      if (the.entries[i] != nullptr) continue;
+      l.add(' ');
+      l.add(entry_points::all[i].name);
+    }
+    l.add("; their calls answer ");
+    l.add(fallback_answer);
+    l.add('\n');
+  }
+  read_name_lists();
+  l.add("ready");
+  for (int list = 0; list < name_list_count; ++list) {
+    l.add(' ');
+    l.add(name_list_names[list]);
+    l.add('=');
+    l.add_unsigned(static_cast<std::uint64_t>(the.named[list]));
+  }
+  l.add('\n');
+}
+
+void add_value(line& l, const value& v) noexcept {
+  switch (v.kind) {
+    case entry_points::kind::integer:
+      l.add_integer_value(v.integer);
+      break;
+    case entry_points::kind::real:
+      l.add_real_value(v.real);
+      break;
+    case entry_points::kind::text:
+      l.add_text_value(v.text);
+      break;
+  }
+}
+
+}  // namespace
+
+void load(const identity& who, const void* own_entry) noexcept {
+  // A session of its own, whatever an earlier one left.
+  the.started = 0;
+  the.running_count = 0;
+  the.next_site = 0;
+  for (call_site& s : the.sites) s = {};
+  for (int& n : the.named) n = 0;
+  for (void*& e : the.entries) e = nullptr;
+  the.library = nullptr;
+  the.loaded_at = os::now_ns();
+  settings& s = load_settings;
+  read_settings(who, s);
+  std::memcpy(the.driver, s.driver, sizeof the.driver);
+  the.file = os::open_trace(s.trace);
+  the.tracing = the.file != -1;
+
+  line& l = load_line;
+  l.clear();
+  l.add("load format=1 pid=");
+  l.add_unsigned(os::process_id());
+  l.add(" thread=");
+  l.add_unsigned(os::thread_id());
+  l.add(" tracer=");
+  l.add_quoted(who.tracer_path);
+  if (s.file[0] != '\0') {
+    l.add(" settings=");
+    l.add_quoted(s.file);
+  }
+  l.add(" driver=");
+  l.add_quoted(s.driver);
+  l.add('\n');
+  if (s.problem[0] != '\0') {
+    l.add("error settings: ");
+    l.add_quoted(s.problem);
+    l.add('\n');
+  }
+  // Written before the driver loads: a driver that crashes its load leaves
+  // this much.
+  write(l);
+  l.clear();
+  load_driver(who, own_entry);
+  write(l);
+}
+
+void unload(bool process_ending) noexcept {
+  if (the.library != nullptr && !process_ending) os::close_library(the.library);
+  the.library = nullptr;
+  for (void*& e : the.entries) e = nullptr;
+  line& l = load_line;
+  l.clear();
+  l.add("unload calls=");
+  l.add_unsigned(the.started);
+  l.add(" t=");
+  l.add_seconds(os::now_ns() - the.loaded_at);
+  l.add(" driver=");
+  l.add_quoted(the.driver);
+  l.add('\n');
+  write(l);
+  if (the.tracing) os::close_trace(the.file);
+  the.tracing = false;
+}
+
+void* real_entry(std::size_t index) noexcept { return the.entries[index]; }
+
+call::call(std::size_t index, const value* arguments, host_stack where) noexcept
+    : index_(index), tracing_(the.tracing) {
+  if (!tracing_) return;
+  const entry_points::entry_point& e = entry_points::all[index];
+  thread_ = os::thread_id();
+  {
+    const hold h;
+    sequence_ = ++the.started;
+    for (int i = 0; i < the.running_count && overlap_count_ < 4; ++i) {
+      overlaps_[overlap_count_++] = {the.running[i].sequence, the.running[i].index,
+                                     the.running[i].thread};
+    }
+    if (the.running_count < running_max) {
+      the.running[the.running_count++] = {sequence_, static_cast<std::uint32_t>(index), thread_};
+    }
+    if (measured_calls_available() && where.return_address != 0) {
+      call_site* site = nullptr;
+      for (call_site& s : the.sites) {
+        if (s.thread == thread_ && s.return_address == where.return_address) site = &s;
+      }
+      if (site == nullptr) {
+        site = &the.sites[the.next_site];
+        the.next_site = (the.next_site + 1) % site_max;
+        *site = {thread_, where.return_address, where.stack, static_cast<std::uint32_t>(index), 0};
+      } else {
+        const int drift = static_cast<int>(where.stack - site->stack);
+        const bool wrong = site->index == index && drift != 0 && drift == wrong_convention_drift(e);
+        site->repeats = wrong ? site->repeats + 1 : 0;
+        // Twice in a row the same wrong drift: no stack of a correct host
+        // at the same call moves like that.
+        if (site->repeats >= 2) {
+          host_drift_ = drift;
+          host_site_ = where.return_address;
+        }
+        site->stack = where.stack;
+        site->index = static_cast<std::uint32_t>(index);
+      }
+    }
+  }
+
+  const int count = entry_points::parameters(e.signature).count;
+  if (count > 0) first_ = arguments[0];
+  const channel_kind kind = channel_kinds[index];
+  const channel_reached reached =
+      kind.takes_channel && the.library != nullptr ? channel_of(e, first_) : channel_reached{};
+  if (reached.any) {
+    channel_ = reached.channel;
+    channel_rounded_ = reached.rounded;
+    const name_list list = kind.list;
+    if (list != name_list::none) {
+      const int named = the.named[static_cast<int>(list)];
+      channel_unnamed_ = named > 0 && (channel_ < 0 || channel_ >= named);
+    }
+  }
+
+  // The arguments as they came, texts included: they are read now, before
+  // the driver may reuse a result string the host passed back in.
+  line_.add("call ");
+  line_.add_unsigned(sequence_);
+  line_.add(' ');
+  line_.add(e.name);
+  for (int i = 0; i < count; ++i) {
+    line_.add(' ');
+    add_value(line_, arguments[i]);
+  }
+  line_.add(" -> ");
+}
+
+void call::entered() noexcept {
+  if (tracing_) entered_ = os::now_ns();
+}
+
+void call::returned(int stack_delta) noexcept {
+  if (!tracing_) return;
+  returned_ = os::now_ns();
+  stack_delta_ = stack_delta;
+}
+
+void call::finish(const value& result) noexcept {
+  if (!tracing_) return;
+  const entry_points::entry_point& e = entry_points::all[index_];
+  // A text result is copied into the line now: it lives only until the
+  // driver's next call that returns text.
+  add_value(line_, result);
+  line_.add(" thread=");
+  line_.add_unsigned(thread_);
+  line_.add(" t=");
+  line_.add_seconds(entered_ - the.loaded_at);
+  line_.add(" dt=");
+  line_.add_seconds(returned_ - entered_);
+  line_.add('\n');
+
+  auto note = [&](std::string_view kind) {
+    line_.add("note ");
+    line_.add_unsigned(sequence_);
+    line_.add(' ');
+    line_.add(kind);
+    line_.add(' ');
+  };
+  for (int i = 0; i < overlap_count_; ++i) {
+    note("overlap");
+    line_.add("started while call ");
+    line_.add_unsigned(overlaps_[i].sequence);
+    line_.add(" (");
+    line_.add(entry_points::all[overlaps_[i].index].name);
+    line_.add(", thread ");
+    line_.add_unsigned(overlaps_[i].thread);
+    line_.add(") was running: the interface takes one call at a time\n");
+  }
+  if (channel_rounded_) {
+    note("channel");
+    if (first_.kind == entry_points::kind::real) {
+      line_.add_shortest(first_.real);
+    } else {
+      line_.add_quoted(first_.text);
+    }
+    line_.add(" is not a channel number: the driver reads channel ");
+    line_.add_decimal(channel_);
+    line_.add('\n');
+  }
+  if (channel_unnamed_) {
+    const int list = static_cast<int>(channel_kinds[index_].list);
+    note("channel");
+    line_.add_decimal(channel_);
+    line_.add(" is not one the driver names (");
+    line_.add(name_list_names[list]);
+    if (the.named[list] == 1) {
+      line_.add(" names channel 0 only)\n");
+    } else {
+      line_.add(" names 0 to ");
+      line_.add_unsigned(static_cast<std::uint64_t>(the.named[list] - 1));
+      line_.add(")\n");
+    }
+  }
+  if (host_drift_ != 0) {
+    note("stack");
+    line_.add("the host's stack moved by ");
+    line_.add_decimal(host_drift_);
+    line_.add(" bytes between each of the last three calls of ");
+    line_.add(e.name);
+    line_.add(" from return address 0x");
+    for (int shift = 28; shift >= 0; shift -= 4) {
+      line_.add("0123456789abcdef"[(host_site_ >> shift) & 15]);
+    }
+    if (e.family == family::c) {
+      line_.add(
+          ": the host leaves its arguments on the stack, as for stdcall, where the c family"
+          " is cdecl\n");
+    } else {
+      line_.add(
+          ": the host removes its arguments again, as for cdecl, where this family is"
+          " stdcall\n");
+    }
+  }
+  const int expected = expected_stack_delta(e.family, e.signature);
+  if (stack_delta_ != expected && real_entry(index_) != nullptr) {
+    note("driver");
+    const int bytes = entry_points::argument_bytes(e.signature);
+    line_.add(e.name);
+    line_.add(" removed ");
+    line_.add_decimal(bytes + stack_delta_);
+    line_.add(" of its ");
+    line_.add_decimal(bytes);
+    line_.add(e.family == family::c
+                  ? " argument bytes from the stack, where the c family (cdecl) leaves them to"
+                    " the caller"
+                  : " argument bytes from the stack, where this family (stdcall) removes them"
+                    " all");
+    line_.add(": the tracer put the stack back\n");
+  }
+  write(line_);
+
+  const hold h;
+  for (int i = 0; i < the.running_count; ++i) {
+    if (the.running[i].sequence != sequence_) continue;
+    the.running[i] = the.running[--the.running_count];
+    break;
+  }
+}
+
+}  // namespace systemepc::tracer

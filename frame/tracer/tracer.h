@@ -1,0 +1,90 @@
+// The tracer: it loads the real driver it is told of, and every export
+// forwards its call unchanged and appends one line for it to the trace
+// file before it returns. The trace, line by line (values as in line.h,
+// times in seconds with nine decimals, paths and reasons as texts):
+//
+//   load format=1 pid=P thread=T tracer="..." settings="..." driver="..."
+//   ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2     the channels each name list names
+//   error <what is wrong with the settings, or why the driver or some of its
+//         entry points cannot be used>
+//   call N <name> <argument>... -> <result> thread=T t=<since load> dt=<duration>
+//   note N <overlap|channel|stack|driver> <what the tracer saw in call N>
+//   unload calls=C t=<since load> driver="..."
+//
+// settings= only when a configuration file was read. N counts the calls
+// from 1 in the order they started; a call's line is written when it
+// returns, with its notes after it, in one write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tracer/line.h"
+#include "tracer/settings.h"
+#include "tracer/value.h"
+
+namespace systemepc::tracer {
+
+// At load, from the OS's load step: reads the settings, opens the trace,
+// loads the driver, resolves its entry points and reads its name lists.
+// own_entry is the address of one of the tracer's own exports, to tell a
+// driver that is this very library.
+void load(const identity& who, const void* own_entry) noexcept;
+// At unload: the driver is released unless the process is ending (Windows
+// then unloads it on its own).
+void unload(bool process_ending) noexcept;
+
+// The driver's entry point of that index in the list, or null when there is
+// no driver or it lacks that one.
+void* real_entry(std::size_t index) noexcept;
+
+// Where a host's call came from, for the convention check on 32-bit x86
+// Windows: the stack pointer at the call instruction (its first argument's
+// address) and the return address.
+struct host_stack {
+  std::uintptr_t stack = 0;
+  std::uintptr_t return_address = 0;
+};
+
+// One traced call, from the moment the host's call arrives to the moment
+// its line is written.
+class call {
+ public:
+  call(std::size_t index, const value* arguments, host_stack where) noexcept;
+  call(const call&) = delete;
+  call& operator=(const call&) = delete;
+
+  // Around the call of the driver: the times, and how the call left the
+  // stack (expected_delta where nothing is measured).
+  void entered() noexcept;
+  void returned(int stack_delta) noexcept;
+  // Writes the line with the result, and its notes.
+  void finish(const value& result) noexcept;
+
+ private:
+  struct overlap {
+    std::uint64_t sequence;
+    std::uint32_t index;
+    std::uint32_t thread;
+  };
+
+  std::size_t index_;
+  bool tracing_;
+  std::uint64_t sequence_ = 0;
+  std::uint32_t thread_ = 0;
+  std::uint64_t entered_ = 0;
+  std::uint64_t returned_ = 0;
+  int stack_delta_ = 0;
+  // What the notes say, gathered when the call starts.
+  overlap overlaps_[4] = {};
+  int overlap_count_ = 0;
+  bool channel_rounded_ = false;
+  bool channel_unnamed_ = false;
+  std::int32_t channel_ = 0;
+  value first_{};
+  int host_drift_ = 0;
+  std::uintptr_t host_site_ = 0;
+  line line_;
+};
+
+}  // namespace systemepc::tracer

@@ -1,0 +1,199 @@
+// The notation of the trace's values: shortest doubles that read back to
+// their bits, escaped texts, decimal integers, times.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "tracer/line.h"
+#include "tracer/shortest.h"
+
+namespace systemepc::tracer {
+namespace {
+
+std::string shortest(double value) {
+  char text[shortest_text_max + 1];
+  const std::size_t n = write_shortest(value, text);
+  EXPECT_EQ(std::strlen(text), n);
+  return text;
+}
+
+double bits(std::uint64_t b) { return std::bit_cast<double>(b); }
+
+struct shortest_case {
+  double value;
+  const char* text;
+};
+
+// Python's repr writes the same texts: fixed notation for decimal exponents
+// -4 to 15, exponent notation with two digits at least outside.
+const shortest_case shortest_cases[] = {
+    {0.0, "0.0"},
+    {-0.0, "-0.0"},
+    {1.0, "1.0"},
+    {-777.0, "-777.0"},
+    {0.1, "0.1"},
+    {0.25, "0.25"},
+    {1.0 / 3.0, "0.3333333333333333"},
+    {static_cast<double>(0.1f), "0.10000000149011612"},
+    {0.0001, "0.0001"},
+    {0.00001, "1e-05"},
+    {123456789012345678.0, "1.2345678901234568e+17"},
+    {1e15, "1000000000000000.0"},
+    {1e16, "1e+16"},
+    {9007199254740993.0, "9007199254740992.0"},
+    {2147483647.0, "2147483647.0"},
+    {1e300, "1e+300"},
+    {1e23, "1e+23"},
+    {5e-324, "5e-324"},
+    {bits(0x000FFFFFFFFFFFFF), "2.225073858507201e-308"},   // the largest subnormal
+    {bits(0x0010000000000000), "2.2250738585072014e-308"},  // the smallest normal
+    {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+    {bits(0x4340000000000000), "9007199254740992.0"},  // 2^53, closer neighbour below
+    {bits(0x3FF0000000000001), "1.0000000000000002"},
+    {std::numeric_limits<double>::infinity(), "inf"},
+    {-std::numeric_limits<double>::infinity(), "-inf"},
+    {bits(0x7FF8000000000000), "nan"},
+    {bits(0xFFF0000000000001), "nan"},  // a signalling NaN with the sign set
+};
+
+TEST(shortest_double, writes_the_texts_of_the_table) {
+  for (const shortest_case& c : shortest_cases) {
+    EXPECT_EQ(shortest(c.value), c.text) << std::hex << std::bit_cast<std::uint64_t>(c.value);
+  }
+}
+
+// The digits and exponent of the shortest text of std::to_chars, which
+// reads back to the same bits with as few digits as can.
+void reference_digits(double value, std::string& digits, int& exponent) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  const std::string s(text, end.ptr);
+  const std::size_t e = s.find('e');
+  digits = s.substr(0, 1) + (e > 1 ? s.substr(2, e - 2) : "");
+  exponent = std::atoi(s.c_str() + e + 1) + 1;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
+// Random bit patterns over every exponent, and the neighbours of powers of
+// two and ten, where the boundaries are uneven: the same digits as the
+// standard library's shortest form, and the text reads back to the bits.
+TEST(shortest_double, matches_the_shortest_digits_of_to_chars) {
+  std::mt19937_64 random(20261224);
+  std::vector<double> values;
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t b = random() & 0x7FFFFFFFFFFFFFFF;
+    if ((b >> 52) != 0x7FF && b != 0) values.push_back(bits(b));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t whole = random() >> (11 + random() % 53);
+    if (whole != 0) values.push_back(static_cast<double>(whole));
+  }
+  for (int e = 1; e < 0x7FF; e += 3) {
+    const std::uint64_t power = std::uint64_t(e) << 52;
+    for (std::uint64_t b : {power - 1, power, power + 1}) values.push_back(bits(b));
+  }
+  for (double p = 1e-300; p < 1e300; p *= 10) {
+    const std::uint64_t b = std::bit_cast<std::uint64_t>(p);
+    for (std::uint64_t n : {b - 1, b, b + 1}) values.push_back(bits(n));
+  }
+  int wrong = 0;
+  for (double v : values) {
+    std::string digits;
+    int exponent = 0;
+    reference_digits(v, digits, exponent);
+    const decimal_digits d = shortest_digits(v);
+    const std::string got(d.digits, static_cast<std::size_t>(d.count));
+    if (got != digits || d.exponent != exponent) {
+      if (++wrong < 10) {
+        ADD_FAILURE() << std::hex << std::bit_cast<std::uint64_t>(v) << std::dec << ": 0." << got
+                      << "e" << d.exponent << ", expected 0." << digits << "e" << exponent;
+      }
+    }
+    // from_chars, not strtod: some C runtimes' strtod is not correctly rounded.
+    const std::string text = shortest(v);
+    double back = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(v)) << text;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+std::string quoted(const char* text) {
+  line l;
+  l.add_quoted(text);
+  return std::string(l.view());
+}
+
+TEST(trace_line, quotes_texts_with_every_byte_outside_printable_ascii_escaped) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"", R"("")"},
+      {"0.1", R"("0.1")"},
+      {"Syst\xE8me PC", R"("Syst\xe8me PC")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\x01\t\n\x7F\xFF~ ", R"("\x01\x09\x0a\x7f\xff~ ")"},
+      {nullptr, "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quoted(c.text), c.shown);
+}
+
+TEST(trace_line, shows_the_first_bytes_of_a_long_text_and_counts_the_rest) {
+  const std::string long_text(line::text_shown + 5, 'x');
+  EXPECT_EQ(quoted(long_text.c_str()), "\"" + std::string(line::text_shown, 'x') + "\"+5");
+  const std::string exactly(line::text_shown, 'y');
+  EXPECT_EQ(quoted(exactly.c_str()), "\"" + exactly + "\"");
+}
+
+TEST(trace_line, writes_values_with_their_type) {
+  line l;
+  l.add_integer_value(-2147483647 - 1);
+  l.add(' ');
+  l.add_integer_value(777);
+  l.add(' ');
+  l.add_real_value(0.1);
+  l.add(' ');
+  l.add_real_value(bits(0xFFF4000000000001));
+  l.add(' ');
+  l.add_text_value("\xE9");
+  l.add(' ');
+  l.add_text_value(nullptr);
+  EXPECT_EQ(l.view(),
+            "i:-2147483648 i:777 d:0.1/0x3fb999999999999a d:nan/0xfff4000000000001 "
+            "s:\"\\xe9\" s:null");
+}
+
+TEST(trace_line, writes_nanoseconds_as_seconds_with_nine_decimals) {
+  const struct {
+    std::uint64_t ns;
+    const char* text;
+  } cases[] = {{0, "0.000000000"},
+               {1, "0.000000001"},
+               {1234567890, "1.234567890"},
+               {18446744073709551615u, "18446744073.709551615"}};
+  for (const auto& c : cases) {
+    line l;
+    l.add_seconds(c.ns);
+    EXPECT_EQ(l.view(), c.text);
+  }
+}
+
+TEST(trace_line, never_grows_past_its_capacity) {
+  line l;
+  const std::string block(1000, 'z');
+  for (int i = 0; i < 20; ++i) l.add(block);
+  l.add_text_value("more");
+  EXPECT_EQ(l.view().size(), line::capacity);
+}
+
+}  // namespace
+}  // namespace systemepc::tracer

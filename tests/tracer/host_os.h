@@ -1,0 +1,24 @@
+// What the tracer's host tests ask of the OS: loading libraries as hosts
+// do, the environment the tracer reads at load, the folder of the build's
+// programs and libraries.
+#pragma once
+
+#include <string>
+
+namespace systemepc::tracer_test {
+
+// Null when the library cannot be loaded.
+void* load(const std::string& path);
+void* symbol(void* library, const char* name);
+void unload(void* library);
+
+// Sets, or with null removes, a variable of this process's environment.
+void set_variable(const char* name, const char* value);
+
+// The folder of the build's programs and libraries, with its separator.
+std::string bin_folder();
+
+// Whether the OS uses Windows paths.
+bool windows();
+
+}  // namespace systemepc::tracer_test

@@ -1,0 +1,426 @@
+// The built tracer loaded as a host loads a driver, in front of this
+// driver, of a fake driver that keeps what it receives, and of no driver at
+// all: the answers are the driver's, unchanged; the trace holds each call
+// with the exact bits of its arguments and result; overlapping calls, a
+// missing driver and, on 32-bit x86 Windows, wrong conventions are noted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "entry_points/table.h"
+#include "entry_points/visit.h"
+#include "host_os.h"
+#include "traced_library.h"
+
+namespace systemepc::tracer_test {
+namespace {
+
+namespace ep = entry_points;
+namespace fs = std::filesystem;
+
+// One argument or result, by kind.
+struct value {
+  int integer = 0;
+  double real = 0.0;
+  const char* text = nullptr;
+};
+
+template <class T>
+T pick(const value& v) {
+  if constexpr (std::is_same_v<T, int>) {
+    return v.integer;
+  } else if constexpr (std::is_same_v<T, double>) {
+    return v.real;
+  } else {
+    return v.text;
+  }
+}
+
+template <class T>
+value as_value(T r) {
+  value v;
+  if constexpr (std::is_same_v<T, int>) {
+    v.integer = r;
+  } else if constexpr (std::is_same_v<T, double>) {
+    v.real = r;
+  } else {
+    v.text = r;
+  }
+  return v;
+}
+
+// A call through a pointer of the entry point's exact type.
+value call(void* address, const ep::entry_point& e, const std::vector<value>& arguments) {
+  return ep::visit(e.signature, [&](auto shape) {
+    using S = decltype(shape);
+    return [&]<std::size_t... i>(std::index_sequence<i...>) {
+      return as_value(
+          ep::call<S>(address, e.family,
+                      pick<std::tuple_element_t<i, typename S::arguments>>(arguments[i])...));
+    }
+    (std::make_index_sequence<S::arity>{});
+  });
+}
+
+std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// A value as the trace writes it; the decimal of a double only as far as
+// it must read back to the same bits, which is checked apart.
+std::string shown(ep::kind k, const value& v) {
+  std::ostringstream out;
+  switch (k) {
+    case ep::kind::integer:
+      out << "i:" << v.integer;
+      break;
+    case ep::kind::real: {
+      char hex[19];
+      std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits(v.real)));
+      out << "d:*/0x" << hex;
+      break;
+    }
+    case ep::kind::text:
+      if (v.text == nullptr) {
+        out << "s:null";
+        break;
+      }
+      out << "s:\"";
+      for (const char* p = v.text; *p != 0; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+          out << '\\' << *p;
+        } else if (c >= 0x20 && c < 0x7F) {
+          out << *p;
+        } else {
+          char escaped[5];
+          std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+          out << escaped;
+        }
+      }
+      out << '"';
+      break;
+  }
+  return out.str();
+}
+
+// A trace line's values with each double's decimal checked against its
+// bits and replaced by '*', and everything from " thread=" on cut off.
+std::string checked_call_line(const std::string& whole) {
+  const std::string line = whole.substr(0, whole.find(" thread="));
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = line.find(" d:", from)) != std::string::npos;) {
+    const std::size_t begin = at + 3, slash = line.find("/0x", begin);
+    const std::string decimal = line.substr(begin, slash - begin);
+    const std::uint64_t wanted = std::stoull(line.substr(slash + 3, 16), nullptr, 16);
+    const bool is_nan = (wanted & 0x7FFFFFFFFFFFFFFF) > 0x7FF0000000000000;
+    double read = 0.0;
+    if (decimal == "inf" || decimal == "-inf") {
+      read = decimal[0] == '-' ? -std::numeric_limits<double>::infinity()
+                               : std::numeric_limits<double>::infinity();
+    } else if (decimal != "nan") {
+      std::from_chars(decimal.data(), decimal.data() + decimal.size(), read);
+    }
+    EXPECT_TRUE(is_nan ? decimal == "nan" : bits(read) == wanted) << decimal << " in " << line;
+    out.append(line, from, begin - from);
+    out += '*';
+    from = slash;
+  }
+  out.append(line, from, std::string::npos);
+  return out;
+}
+
+struct argument_set {
+  int integers[2];
+  double reals[2];
+  const char* texts[2];
+};
+
+const double signalling_nan = std::bit_cast<double>(std::uint64_t{0x7FF4000000000001});
+const double negative_nan = std::bit_cast<double>(std::uint64_t{0xFFF8000000000123});
+
+const argument_set fake_arguments[] = {
+    {{7, -1}, {0.1, -0.0}, {"7", "Syst\xE8me \"x\\\" \x01"}},
+    {{-2147483647 - 1, 2147483647}, {signalling_nan, 5e-324}, {nullptr, ""}},
+    {{0, 1000000}, {negative_nan, 1e300}, {"$FF", "-inf"}},
+};
+
+std::vector<value> arguments_for(const ep::entry_point& e, const argument_set& set) {
+  const ep::parameter_list p = ep::parameters(e.signature);
+  std::vector<value> values;
+  for (int i = 0; i < p.count; ++i) {
+    value v;
+    v.integer = set.integers[i];
+    v.real = set.reals[i];
+    v.text = set.texts[i];
+    values.push_back(v);
+  }
+  return values;
+}
+
+struct fake_call {
+  char name[16];
+  int count;
+  std::uint64_t bits[2];
+};
+
+std::uint64_t bits_of(ep::kind k, const value& v) {
+  switch (k) {
+    case ep::kind::integer:
+      return static_cast<std::uint32_t>(v.integer);
+    case ep::kind::real:
+      return bits(v.real);
+    case ep::kind::text:
+      break;
+  }
+  return reinterpret_cast<std::uintptr_t>(v.text);
+}
+
+TEST(tracer_library, forwards_every_argument_unchanged_and_traces_its_bits) {
+  scratch folder;
+  const std::string trace = folder.path("trace.log");
+  void* fake = load(bin(FAKE_DRIVER_FILE));
+  ASSERT_NE(fake, nullptr);
+  auto* last = static_cast<fake_call*>(symbol(fake, "fake_last_call"));
+  ASSERT_NE(last, nullptr);
+  std::vector<std::string> expected;
+  {
+    traced tracer(bin(TRACER_FILE), bin(FAKE_DRIVER_FILE).c_str(), trace);
+    ASSERT_TRUE(tracer.loaded());
+    for (const argument_set& set : fake_arguments) {
+      for (const ep::entry_point& e : ep::all) {
+        const std::vector<value> arguments = arguments_for(e, set);
+        const ep::parameter_list p = ep::parameters(e.signature);
+        const ep::kind result_kind = ep::result_kind(e.signature);
+        void* traced_entry = tracer.entry(e.name);
+        ASSERT_NE(traced_entry, nullptr) << e.name;
+        const value through = call(traced_entry, e, arguments);
+        // The fake got exactly what was passed, texts at the same address.
+        ASSERT_EQ(std::string(last->name), e.name);
+        ASSERT_EQ(last->count, p.count) << e.name;
+        for (int i = 0; i < p.count; ++i) {
+          EXPECT_EQ(last->bits[i], bits_of(p.kinds[i], arguments[i])) << e.name << " " << i;
+        }
+        // And the host got exactly what the fake answered.
+        const value direct = call(symbol(fake, std::string(e.name).c_str()), e, arguments);
+        EXPECT_EQ(bits_of(result_kind, through), bits_of(result_kind, direct)) << e.name;
+
+        std::ostringstream line;
+        line << "call " << expected.size() + 1 << " " << e.name;
+        for (int i = 0; i < p.count; ++i) line << " " << shown(p.kinds[i], arguments[i]);
+        line << " -> " << shown(result_kind, direct);
+        expected.push_back(line.str());
+      }
+    }
+  }
+  unload(fake);
+  const std::string text = read_file(trace);
+  std::vector<std::string> calls;
+  for (const std::string& l : lines_starting(text, "call ")) calls.push_back(checked_call_line(l));
+  ASSERT_EQ(calls.size(), expected.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], expected[i]);
+  EXPECT_EQ(lines_starting(text, "ready ").at(0), "ready nea=3 nead=3 neb=3 nsa=3 nsad=3 nsb=3");
+  EXPECT_EQ(lines_starting(text, "unload calls=" + std::to_string(expected.size()) + " ").size(),
+            1u);
+}
+
+// Arguments the real driver answers the same way twice in a row: channel 3
+// (no clock, no CD tray), values it echoes.
+std::vector<value> steady_arguments(const ep::entry_point& e) {
+  const ep::parameter_list p = ep::parameters(e.signature);
+  std::vector<value> values;
+  for (int i = 0; i < p.count; ++i) {
+    value v;
+    v.integer = i == 0 ? 3 : 5;
+    v.real = i == 0 ? 3.0 : 0.25;
+    v.text = i == 0 ? "3" : "0.25";
+    values.push_back(v);
+  }
+  return values;
+}
+
+TEST(tracer_library, answers_what_the_driver_answers) {
+  scratch folder;
+  const std::string trace = folder.path("trace.log");
+  void* driver = load(bin(DRIVER_FILE));
+  ASSERT_NE(driver, nullptr);
+  int calls = 0;
+  {
+    traced tracer(bin(TRACER_FILE), bin(DRIVER_FILE).c_str(), trace);
+    ASSERT_TRUE(tracer.loaded());
+    for (const ep::entry_point& e : ep::all) {
+      // On Windows the calibration notice waits for its OK button.
+      if (windows() && e.stem == "calibration") continue;
+      const std::vector<value> arguments = steady_arguments(e);
+      const value through = call(tracer.entry(e.name), e, arguments);
+      const std::string through_text = through.text != nullptr ? through.text : "";
+      const value direct = call(symbol(driver, std::string(e.name).c_str()), e, arguments);
+      ++calls;
+      if (ep::result_kind(e.signature) == ep::kind::text) {
+        ASSERT_NE(through.text, nullptr) << e.name;
+        EXPECT_EQ(through_text, direct.text) << e.name;
+      } else {
+        EXPECT_EQ(bits_of(ep::result_kind(e.signature), through),
+                  bits_of(ep::result_kind(e.signature), direct))
+            << e.name;
+      }
+    }
+  }
+  unload(driver);
+  const std::string text = read_file(trace);
+  EXPECT_EQ(lines_starting(text, "call ").size(), static_cast<std::size_t>(calls));
+  EXPECT_EQ(lines_starting(text, "ready ").at(0), "ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2");
+  EXPECT_EQ(lines_starting(text, "call 1 calibration ").empty(), windows());
+}
+
+TEST(tracer_library, notes_a_call_from_a_second_thread_while_the_first_runs) {
+  scratch folder;
+  const std::string trace = folder.path("trace.log");
+  void* fake = load(bin(FAKE_DRIVER_FILE));
+  ASSERT_NE(fake, nullptr);
+  auto* waiting = static_cast<std::atomic<int>*>(symbol(fake, "fake_waiting"));
+  auto release = reinterpret_cast<void (*)()>(symbol(fake, "fake_release"));
+  ASSERT_TRUE(waiting != nullptr && release != nullptr);
+  {
+    traced tracer(bin(TRACER_FILE), bin(FAKE_DRIVER_FILE).c_str(), trace);
+    const ep::entry_point& ea = *ep::find("ea");
+    const ep::entry_point& eb = *ep::find("eb");
+    std::thread first([&] { call(tracer.entry("ea"), ea, {value{1000}}); });
+    while (waiting->load() == 0) std::this_thread::yield();
+    call(tracer.entry("eb"), eb, {value{1}});
+    release();
+    first.join();
+    call(tracer.entry("eb"), eb, {value{1}});
+  }
+  unload(fake);
+  const std::string text = read_file(trace);
+  const std::vector<std::string> notes = lines_starting(text, "note ");
+  // The overlap, with the call that overlapped; then channel 1000 of ea.
+  ASSERT_EQ(notes.size(), 2u) << text;
+  EXPECT_EQ(notes[1].rfind("note 1 channel 1000 is not one the driver names", 0), 0u) << text;
+  const std::string first_thread =
+      lines_starting(text, "call 1 ea i:1000 -> i:3000 thread=")
+          .at(0)
+          .substr(std::string("call 1 ea i:1000 -> i:3000 thread=").size());
+  EXPECT_EQ(notes[0], "note 2 overlap started while call 1 (ea, thread " +
+                          first_thread.substr(0, first_thread.find(' ')) +
+                          ") was running: the interface takes one call at a time");
+  // The call that overlapped returned first, and its line came first.
+  const std::vector<std::string> calls = lines_starting(text, "call ");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].rfind("call 2 eb i:1 -> i:3 ", 0), 0u);
+  EXPECT_EQ(calls[2].rfind("call 3 eb i:1 -> i:3 ", 0), 0u);
+}
+
+std::string missing_driver() {
+  return windows() ? "C:\\nonexistent\\nothing.dll" : "/nonexistent/libnothing.so";
+}
+
+TEST(tracer_library, without_its_driver_says_why_and_answers_as_a_driver_without_channels) {
+  scratch folder;
+  const std::string trace = folder.path("trace.log");
+  {
+    traced tracer(bin(TRACER_FILE), missing_driver().c_str(), trace);
+    ASSERT_TRUE(tracer.loaded());
+    const struct {
+      const char* name;
+      value argument;
+      value second;
+      const char* text;
+      double number;
+    } cases[] = {
+        {"ea", {4}, {}, nullptr, 777},
+        {"cead", {1}, {}, nullptr, -777.0},
+        {"stdeadouble", {0, 1.0}, {}, nullptr, -777.0},
+        {"ceadstr", {0, 0, "1"}, {}, "-777.0000000000", 0},
+        {"stdeb", {0}, {}, nullptr, 0},
+        {"cebstr", {0, 0, "0"}, {}, "0.0000000000", 0},
+        {"sa", {1}, {42}, nullptr, 42},
+        {"csadstr", {0, 0, "1"}, {0, 0, "0.1"}, "0.1000000015", 0},
+        {"sbdouble", {0, 1.0}, {0, 0.5}, nullptr, 1.0},
+        {"stdsbstr", {0, 0, "1"}, {0, 0, "$FF"}, "255", 0},
+        {"rsad", {1}, {}, nullptr, 0.0},
+        {"nea", {0}, {}, "", 0},
+        {"cnsbstr", {0, 0, "0"}, {}, "", 0},
+        {"titre", {}, {}, "", 0},
+        {"cdetail", {}, {}, "", 0},
+        {"calibration", {0, 0, "x"}, {}, "", 0},
+    };
+    for (const auto& c : cases) {
+      const ep::entry_point& e = *ep::find(c.name);
+      std::vector<value> arguments{c.argument, c.second};
+      arguments.resize(static_cast<std::size_t>(ep::parameters(e.signature).count));
+      const value r = call(tracer.entry(c.name), e, arguments);
+      if (c.text != nullptr) {
+        ASSERT_NE(r.text, nullptr) << c.name;
+        EXPECT_STREQ(r.text, c.text) << c.name;
+      } else if (ep::result_kind(e.signature) == ep::kind::integer) {
+        EXPECT_EQ(r.integer, c.number) << c.name;
+      } else {
+        EXPECT_EQ(r.real, c.number) << c.name;
+      }
+    }
+  }
+  const std::string text = read_file(trace);
+  const std::vector<std::string> errors = lines_starting(text, "error driver \"");
+  ASSERT_EQ(errors.size(), 1u) << text;
+  EXPECT_NE(errors[0].find("nothing"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("\" not loaded: \""), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("every call answers as a driver without channels"), std::string::npos);
+  EXPECT_EQ(lines_starting(text, "call ").size(), 16u);
+}
+
+TEST(tracer_library, told_to_trace_itself_refuses_and_answers_as_a_driver_without_channels) {
+  scratch folder;
+  const std::string trace = folder.path("trace.log");
+  {
+    traced tracer(bin(TRACER_FILE), bin(TRACER_FILE).c_str(), trace);
+    ASSERT_TRUE(tracer.loaded());
+    EXPECT_EQ(call(tracer.entry("ea"), *ep::find("ea"), {value{4}}).integer, 777);
+  }
+  const std::string text = read_file(trace);
+  EXPECT_EQ(lines_starting(text, "error driver is this tracer itself").size(), 1u) << text;
+}
+
+// A host that loads the driver by its own name from its own folder: the
+// tracer copied there under that name, its configuration file beside it.
+TEST(tracer_library, copied_under_the_drivers_name_follows_its_configuration_file) {
+  scratch folder;
+  const std::string copy = folder.path(DRIVER_FILE);
+  fs::copy_file(bin(TRACER_FILE), copy);
+  {
+    std::ofstream conf(folder.path("systemepc_trace.conf"), std::ios::binary);
+    conf << "# the real driver, and the trace beside this file\n"
+         << "driver = " << bin(DRIVER_FILE) << "\n"
+         << "trace = host trace.log\n";
+  }
+  void* host_library = load(copy);
+  ASSERT_NE(host_library, nullptr);
+  const auto* titre =
+      static_cast<const char*>(call(symbol(host_library, "titre"), *ep::find("titre"), {}).text);
+  EXPECT_STREQ(titre, "Syst\xE8me PC");
+  unload(host_library);
+  const std::string text = read_file(folder.path("host trace.log"));
+  const std::vector<std::string> load_lines = lines_starting(text, "load format=1 ");
+  ASSERT_EQ(load_lines.size(), 1u) << text;
+  EXPECT_NE(load_lines[0].find(" settings=\""), std::string::npos) << load_lines[0];
+  EXPECT_EQ(lines_starting(text, "error").size(), 0u) << text;
+  EXPECT_EQ(lines_starting(text, "call 1 titre -> s:\"Syst\\xe8me PC\" ").size(), 1u) << text;
+}
+
+}  // namespace
+}  // namespace systemepc::tracer_test

@@ -1,0 +1,24 @@
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include "host_os.h"
+
+namespace systemepc::tracer_test {
+
+void* load(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* symbol(void* library, const char* name) { return dlsym(library, name); }
+void unload(void* library) { dlclose(library); }
+
+void set_variable(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
+std::string bin_folder() { return SYSTEMEPC_TEST_BIN "/"; }
+
+bool windows() { return false; }
+
+}  // namespace systemepc::tracer_test
