@@ -251,6 +251,34 @@ TEST(read_real, decimal_form) {
   expect_reals(std::begin(cases), std::end(cases));
 }
 
+// Whole numbers of up to seven digits, the usual channel texts, take a
+// shorter road; it must end where the number goes on.
+TEST(read_real, short_whole_numbers) {
+  const real_case cases[] = {
+      {"1", 1.0f},
+      {"-7", -7.0f},
+      {"+7", 7.0f},
+      {"9999999", 9999999.0f},
+      {"-9999999", -9999999.0f},
+      {"0000001", 1.0f},
+      {"00000001", 1.0f},
+      {"16777217", 16777216.0f},
+      {"1234567e1", 12345670.0f},
+      {"1234567.5", 1234567.5f},
+      {"3.5", 3.5f},
+      {"3e2", 300.0f},
+      {"3E-1", 0.3f},
+      {"3x", 3.0f},
+      {"3 4", 3.0f},
+      {"-0", -0.0f},
+      {"+0", 0.0f},
+      {"0x1p4", 0.0f},
+      {"-+1", 0.0f},
+      {"--1", 0.0f},
+  };
+  expect_reals(std::begin(cases), std::end(cases));
+}
+
 TEST(read_real, sign_of_zero) {
   const real_case cases[] = {
       // no number at all reads +0.0, whatever sign stands in front

@@ -216,6 +216,25 @@ std::size_t write_fixed(const char* text, char* out) noexcept {
   return n;
 }
 
+// A sign and at most seven digits, then nothing that would go on the
+// number (no point, no exponent): the usual channel text. Its value is
+// below 2^24, so single precision holds it exactly in any rounding mode and
+// the general reading would give the same float; "-0" is -0.0.
+bool read_short_whole(const char* text, float& value) noexcept {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::int32_t whole = 0;
+  const char* const digits = p;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (p - digits == 7) return false;
+    whole = whole * 10 + (*p - '0');
+  }
+  if (p == digits || *p == '.' || *p == 'e' || *p == 'E') return false;
+  value = negative ? -static_cast<float>(whole) : static_cast<float>(whole);
+  return true;
+}
+
 }  // namespace
 
 std::int64_t read_integer(const char* text) noexcept {
@@ -251,6 +270,7 @@ std::int64_t read_integer(const char* text) noexcept {
 // "-0" reads -0.0.
 float read_real(const char* text) noexcept {
   if (text == nullptr) return 0.0f;
+  if (float whole = 0.0f; read_short_whole(text, whole)) return whole;
   if (equals_word(text, "+infinity")) return std::bit_cast<float>(float_infinity_bits);
   if (equals_word(text, "-infinity"))
     return std::bit_cast<float>(0x80000000u | float_infinity_bits);
