@@ -3,14 +3,12 @@
 //   undecorated  where names can carry decorations (Windows), neither name@N
 //                nor _name@N resolves, N being the stdcall argument bytes;
 //   not_null     no text result is a null pointer, over a range of channels,
-//                odd channel texts and null arguments (calibration excepted:
-//                it waits for a user);
+//                odd channel texts and null arguments;
 //   enumerable   asking the six name operations for channels 0, 1, 2...
 //                reaches the empty text within 64 channels;
 //   twins        each c and std name gives what its unprefixed twin gives
-//                (c against std where the unprefixed one is missing), on
-//                channels whose value does not move: ctitre and cdetail
-//                answer texts of their own;
+//                (c against std where the unprefixed one is missing):
+//                ctitre and cdetail answer texts of their own;
 //   double_forms each double form equals its core operation on the channel
 //                (and for the binary-output set the value) rounded halves
 //                away from zero after narrowing to single precision;
@@ -22,16 +20,29 @@
 //   conventions  on 32-bit Windows, where the families' conventions differ,
 //                each unprefixed and std entry point removes its arguments
 //                from the stack (stdcall) and each c one leaves them to the
-//                caller (cdecl), measured around one call on channel 9.
-// Clock channels are compared with retries: two readings may fall on either
-// side of a second boundary. Output channel 0 (the CD tray) is never set.
+//                caller (cdecl), measured around one call.
+//
+// The driver's description decides what may be called: a setter only on a
+// channel it lets the check set, calibration only when it returns at once;
+// every other call is a read. Two answers are compared up to three times,
+// until they agree; when they never do, the reference (the unprefixed twin,
+// the core operation) is read again: if it answers the same each time, the
+// other side is wrong; if it moves, the case is not checked when the
+// description declares that input moving (or when nothing can declare it:
+// a name, a read-back), and fails, naming the line to declare, when it does
+// not.
 #include "check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +56,7 @@ namespace {
 
 using entry_points::entry_point;
 using entry_points::family;
+using entry_points::form;
 using entry_points::signature;
 using arguments = std::vector<value>;
 
@@ -54,6 +66,10 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 constexpr int name_cap = 64;
 constexpr int attempts = 3;
+// Readings of a reference that kept disagreeing, to tell whether it moves.
+constexpr std::size_t readings = 8;
+// The channel a conventions call on a setter prefers, where it may set it.
+constexpr int preferred_channel = 9;
 
 void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
@@ -83,9 +99,73 @@ std::string show_result(const copied_result& r) {
   return show(r);
 }
 
+// The rounding of the double forms: narrow to single precision, halves away
+// from zero; NaN, infinities and values outside int give the smallest int.
+int rounded(double x) {
+  const float f = static_cast<float>(x);
+  const double r =
+      f > 0 ? std::floor(static_cast<double>(f) + 0.5) : std::ceil(static_cast<double>(f) - 0.5);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return int_min;
+  return static_cast<int>(r);
+}
+
+// The operation of the description that an entry point reaches: the input
+// ea, ead, eb or the output sa, sad, sb (the double and text forms of the
+// analog stems reach the real forms); empty for any other.
+std::string_view description_op(const entry_point& e) {
+  const bool integer = e.form == form::integer;
+  if (e.stem == "ea") return integer ? "ea" : "ead";
+  if (e.stem == "sa") return integer ? "sa" : "sad";
+  if (e.stem == "eb" || e.stem == "sb") return e.stem;
+  return {};
+}
+
+bool is_setter(const entry_point& e) { return e.stem == "sa" || e.stem == "sb"; }
+bool is_input(const entry_point& e) { return e.stem == "ea" || e.stem == "eb"; }
+
+// The channel a call's first argument reaches where it is sure: an int as
+// it is, a double by the double forms' rounding, a text only when it is a
+// decimal int that the real and the integer readings of the text forms both
+// take as it is (within single precision's exact integers).
+std::optional<int> channel_of(const arguments& args) {
+  if (args.empty()) return std::nullopt;
+  if (const auto* i = std::get_if<int>(&args[0])) return *i;
+  if (const auto* x = std::get_if<double>(&args[0])) return rounded(*x);
+  const char* t = std::get<const char*>(args[0]);
+  if (t == nullptr) return std::nullopt;
+  const std::optional<int> n = parse_int(t);
+  if (!n || *n < -(1 << 24) || *n > (1 << 24)) return std::nullopt;
+  return n;
+}
+
+// A call of the twins check, with the channel it reaches where the text it
+// passes does not say it plainly ("$1": channel 0 read as a real, 1 as an
+// integer).
+struct twin_case {
+  arguments args;
+  std::optional<int> channel;
+};
+
+// Channel texts, with the channel each reads: as a real rounded to the
+// nearest, ties to even (the analog stems' text forms), and as an integer
+// that drops any fraction (the binary stems').
+struct channel_text {
+  const char* text;
+  int analog;
+  int binary;
+};
+constexpr channel_text channel_texts[] = {
+    {"0", 0, 0},   {"1", 1, 1},   {"2", 2, 2},    {"3", 3, 3},     {"4", 4, 4},
+    {"0.9", 1, 0}, {"2.5", 2, 2}, {"-0.5", 0, 0}, {"$1", 0, 1},    {"%1", 0, 1},
+    {" 1", 1, 1},  {"abc", 0, 0}, {"", 0, 0},     {nullptr, 0, 0}, {"NaN", int_min, 0},
+};
+
+bool binary_stem(const entry_point& e) { return e.stem.ends_with('b'); }
+
 class checker {
  public:
-  explicit checker(const driver& d) : d_(d) {}
+  checker(const driver& d, const host::driver_description& description)
+      : d_(d), description_(description) {}
 
   void begin(const char* group) {
     end_group();
@@ -95,6 +175,13 @@ class checker {
   void record(bool ok, const std::string& detail) {
     (ok ? group_passed_ : group_failed_) += 1;
     if (!ok) put("FAIL " + std::string(group_) + ": " + detail + "\n");
+  }
+
+  // A case left unchecked; shown when the reason is the driver's answers
+  // (refused calls are summed up at the end instead).
+  void not_checked(const std::string& detail, bool shown) {
+    group_unchecked_ += 1;
+    if (shown) put("NOT CHECKED " + std::string(group_) + ": " + detail + "\n");
   }
 
   // True when every name resolves; otherwise records the case as failed.
@@ -108,57 +195,156 @@ class checker {
     return true;
   }
 
-  copied_result run(std::string_view name, const arguments& args) const {
-    return copy_result(d_.call_measured(name, args).result);
+  // Whether the description lets the check make this call: a setter on a
+  // channel it may set, calibration when it returns at once. A refusal is
+  // remembered for the summary.
+  bool permitted(std::string_view name, const arguments& args) {
+    if (allowed(name, args)) return true;
+    const entry_point& e = *entry_points::find(name);
+    if (e.stem == "calibration") {
+      calibration_refused_ = true;
+    } else {
+      const std::optional<int> channel = channel_of(args);
+      refused_[std::string(description_op(e))].insert(channel ? std::to_string(*channel)
+                                                              : show_argument(args[0]));
+    }
+    return false;
   }
 
-  // Calls both sides up to three times, until they agree.
+  // One call the description permits; any other would be a fault of the
+  // check itself, and never reaches the driver.
+  host::measured_result call(std::string_view name, const arguments& args) const {
+    if (!allowed(name, args))
+      throw std::logic_error("the check was about to make a call the description forbids: " +
+                             describe(name, args));
+    return d_.call_measured(name, args);
+  }
+  copied_result run(std::string_view name, const arguments& args) const {
+    return copy_result(call(name, args).result);
+  }
+
+  // Compares two calls, up to three times until they agree (see the top of
+  // this file for what a reference that moves means). reference_channel is
+  // the channel the reference reaches where its arguments do not say it.
   void agree(std::string_view name, const arguments& args, std::string_view other,
-             const arguments& other_args,
+             const arguments& other_args, std::optional<int> reference_channel = std::nullopt,
              const std::function<copied_result(copied_result)>& expected_from = nullptr) {
     const std::string what = describe(name, args) + " against " + describe(other, other_args);
     if (!need({name, other}, what)) return;
-    copied_result got{}, want{};
+    if (!permitted(name, args) || !permitted(other, other_args)) {
+      not_checked(what, false);
+      return;
+    }
+    const auto reference = [&] {
+      const copied_result r = run(other, other_args);
+      return expected_from ? expected_from(r) : r;
+    };
+    copied_result got{};
+    std::vector<copied_result> wanted;
     for (int attempt = 0; attempt < attempts; ++attempt) {
       got = run(name, args);
-      want = run(other, other_args);
-      if (expected_from) want = expected_from(want);
-      if (got == want) {
+      wanted.push_back(reference());
+      if (got == wanted.back()) {
         record(true, what);
         return;
       }
     }
-    record(false, what + ": " + show_result(got) + " where " + show_result(want) + " was expected");
+    while (wanted.size() < readings &&
+           std::all_of(wanted.begin(), wanted.end(),
+                       [&](const copied_result& w) { return w == wanted.front(); })) {
+      wanted.push_back(reference());
+    }
+    const auto moved = std::find_if(wanted.begin(), wanted.end(),
+                                    [&](const copied_result& w) { return !(w == wanted.front()); });
+    if (moved == wanted.end()) {
+      record(false, what + ": " + show_result(got) + " where " + show_result(wanted.back()) +
+                        " was expected");
+      return;
+    }
+    const std::string motion = what + ": " + describe(other, other_args) + " answers " +
+                               show_result(wanted.front()) + ", then " + show_result(*moved);
+    const entry_point& e = *entry_points::find(other);
+    if (!is_input(e)) {
+      not_checked(motion + " (not an input a description can declare moving)", true);
+      return;
+    }
+    const std::string_view op = description_op(e);
+    const std::optional<int> channel =
+        reference_channel ? reference_channel : channel_of(other_args);
+    const std::string declaration =
+        "moving " + std::string(op) + " " + (channel ? std::to_string(*channel) : "?");
+    if (channel && description_.moves(op, *channel)) {
+      not_checked(motion + " (declared: " + declaration + ")", true);
+    } else {
+      record(false, motion +
+                        ": an input that moves must be declared in the driver's "
+                        "description: " +
+                        declaration);
+    }
   }
 
+  // The summary of what the description kept the check from calling, and
+  // "N passed, M failed"; 0 when nothing failed.
   int finish() {
     end_group();
+    if (!refused_.empty()) {
+      std::string line = "not set (no set line allows it, or a never line forbids it):";
+      for (const auto& [op, channels] : refused_) {
+        line += " " + op;
+        for (const std::string& c : channels) line += " " + c;
+        line += ";";
+      }
+      line.back() = '\n';
+      put(line);
+    }
+    if (calibration_refused_) put("not called: calibration (no 'calibration returns' line)\n");
     put(std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed\n");
     std::fflush(stdout);
     return failed_ == 0 ? 0 : 1;
   }
 
   const driver& d() const { return d_; }
+  const host::driver_description& description() const { return description_; }
 
  private:
+  bool allowed(std::string_view name, const arguments& args) const {
+    const entry_point* e = entry_points::find(name);
+    if (e == nullptr) return false;
+    if (e->stem == "calibration") return description_.calibration_returns();
+    if (!is_setter(*e)) return true;
+    const std::optional<int> channel = channel_of(args);
+    return channel && description_.may_set(description_op(*e), *channel);
+  }
+
   void end_group() {
     if (group_ == nullptr) return;
     std::string line = "  " + std::string(group_);
     line.append(line.size() < 16 ? 16 - line.size() : 1, ' ');
     line += std::to_string(group_passed_) + " ok";
     if (group_failed_ > 0) line += ", " + std::to_string(group_failed_) + " FAILED";
+    if (group_unchecked_ > 0) line += ", " + std::to_string(group_unchecked_) + " not checked";
     put(line + "\n");
     passed_ += group_passed_;
     failed_ += group_failed_;
-    group_passed_ = group_failed_ = 0;
+    group_passed_ = group_failed_ = group_unchecked_ = 0;
   }
 
   const driver& d_;
+  const host::driver_description& description_;
   const char* group_ = nullptr;
-  int group_passed_ = 0, group_failed_ = 0, passed_ = 0, failed_ = 0;
+  int group_passed_ = 0, group_failed_ = 0, group_unchecked_ = 0, passed_ = 0, failed_ = 0;
+  // Refused setter calls: the channels of each output operation, in order.
+  struct numeric_order {
+    bool operator()(const std::string& a, const std::string& b) const {
+      const std::optional<int> x = parse_int(a), y = parse_int(b);
+      if (x && y) return *x < *y;
+      if (x || y) return x.has_value();
+      return a < b;
+    }
+  };
+  std::map<std::string, std::set<std::string, numeric_order>> refused_;
+  bool calibration_refused_ = false;
 };
-
-using entry_points::form;
 
 // The member of a family for a stem and form, by name; the stems are the
 // core operations' names.
@@ -180,47 +366,52 @@ std::string_view core_of(std::string_view stem) {
   return {};
 }
 
-bool reads_clock(const entry_point& e) { return e.stem == "ea"; }
-
-// Arguments on which an operation's value does not move between two calls
-// (clock channels 0 and 2 change only at a second boundary; channel 1, the
-// uptime milliseconds, is left out), and which never set output channel 0.
-std::vector<arguments> steady_arguments(const entry_point& e) {
+// The twins check's calls of each signature: the same channels for every
+// driver; the description decides which setter calls are made.
+std::vector<twin_case> twin_cases(const entry_point& e) {
+  const auto plain_cases = [](std::initializer_list<arguments> all) {
+    std::vector<twin_case> cases;
+    for (const arguments& a : all) cases.push_back({a, std::nullopt});
+    return cases;
+  };
   switch (e.signature) {
     case signature::int_int:
     case signature::double_int:
-      if (reads_clock(e)) return {{0}, {2}, {3}, {4}, {-1}, {int_min}, {int_max}};
-      if (e.stem == "rsb") return {{0}, {1}, {8}};
-      return {{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}};
-    case signature::int_int_int:
-      return {{1, 5}, {2, -3}, {-1, int_min}, {int_max, 7}};
-    case signature::double_int_double:
-      return {{1, 0.1}, {2, 3.5}, {-1, -2.0}, {1, nan}, {1, 0.25}};
-    case signature::double_double:
-      if (reads_clock(e)) return {{0.0}, {2.0}, {3.0}, {2.5}, {-0.5}, {4.0}, {nan}, {1e10}};
-      if (e.stem == "rsb") return {{0.0}, {1.0}, {8.0}, {7.5}};
-      return {{0.0}, {0.5}, {1.0}, {2.5}, {-0.5}, {3.0}, {4.4}, {nan}, {inf}};
-    case signature::double_double_double:
-      return {{1.0, 0.1}, {2.0, 3.5}, {1.4, 2.5}, {-1.0, nan}, {0.6, -7.0}};
-    case signature::text_void:
-      return {{}};
     case signature::text_int:
-      return {{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}};
+      return plain_cases({{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}});
+    case signature::int_int_int:
+      return plain_cases({{0, 1}, {1, 5}, {2, -3}, {-1, int_min}, {int_max, 7}});
+    case signature::double_int_double:
+      return plain_cases({{0, 1.0}, {1, 0.1}, {2, 3.5}, {-1, -2.0}, {1, nan}, {1, 0.25}});
+    case signature::double_double:
+      return plain_cases({{0.0}, {0.5}, {1.0}, {2.5}, {-0.5}, {3.0}, {4.4}, {nan}, {inf}, {1e10}});
+    case signature::double_double_double:
+      return plain_cases(
+          {{0.4, 1.0}, {1.0, 0.1}, {2.0, 3.5}, {1.4, 2.5}, {-1.0, nan}, {0.6, -7.0}});
+    case signature::text_void:
+      return plain_cases({{}});
     case signature::text_double:
-      return {{0.0}, {1.0}, {2.0}, {2.5}, {-0.5}, {nan}, {inf}};
-    case signature::text_text:
-      if (reads_clock(e))
-        return {{"0"}, {"2"}, {"3"}, {"2.5"}, {"-0.5"}, {"4"}, {"NaN"}, {"abc"}, {nullptr}};
-      return {{"0"},  {"1"},  {"2"},  {"3"},   {"0.9"}, {"2.5"},  {"-0.5"},
-              {"$1"}, {"%1"}, {" 1"}, {"abc"}, {""},    {nullptr}};
+      return plain_cases({{0.0}, {1.0}, {2.0}, {2.5}, {-0.5}, {nan}, {inf}});
+    case signature::text_text: {
+      if (e.stem == "calibration") return plain_cases({{"probe"}, {""}, {nullptr}});
+      std::vector<twin_case> cases;
+      for (const channel_text& t : channel_texts)
+        cases.push_back({{t.text}, binary_stem(e) ? t.binary : t.analog});
+      return cases;
+    }
     case signature::text_text_text:
-      return {{"1", "0.1"},  {"2", "-3"},    {"1", "$FF"},
-              {"-1", "abc"}, {"1", nullptr}, {"7", "1e39"}};
+      return plain_cases({{"0", "1"},
+                          {"1", "0.1"},
+                          {"2", "-3"},
+                          {"1", "$FF"},
+                          {"-1", "abc"},
+                          {"1", nullptr},
+                          {"7", "1e39"}});
   }
   return {};
 }
 
-// Wide ranges for the null test; the setters stay off channel 0.
+// Wide ranges for the null test.
 std::vector<arguments> null_test_arguments(const entry_point& e) {
   std::vector<arguments> all;
   switch (e.signature) {
@@ -235,6 +426,10 @@ std::vector<arguments> null_test_arguments(const entry_point& e) {
         all.push_back({c});
       break;
     case signature::text_text:
+      if (e.stem == "calibration") {
+        for (const char* t : {static_cast<const char*>(nullptr), "", "probe"}) all.push_back({t});
+        break;
+      }
       for (const char* c :
            {static_cast<const char*>(nullptr), "", "0", "1", "2", "3", "4", "5", "9", "-1", "2.5",
             "abc", "NaN", "+Infinity", "$FF", "%1", "2147483648"}) {
@@ -242,7 +437,7 @@ std::vector<arguments> null_test_arguments(const entry_point& e) {
       }
       break;
     case signature::text_text_text:
-      for (const char* c : {"1", "2", "-1", "9"}) {
+      for (const char* c : {"0", "1", "2", "-1", "9"}) {
         for (const char* v :
              {static_cast<const char*>(nullptr), "", "0", "1", "-3", "0.1", "abc", "NaN"}) {
           all.push_back({c, v});
@@ -284,13 +479,18 @@ void check_undecorated(checker& c) {
 void check_not_null(checker& c) {
   c.begin("not_null");
   for (const entry_point& e : entry_points::all) {
-    if (entry_points::result_kind(e.signature) != entry_points::kind::text ||
-        e.stem == "calibration")
-      continue;
+    if (entry_points::result_kind(e.signature) != entry_points::kind::text) continue;
     if (!c.need({e.name}, std::string(e.name))) continue;
     std::string nulls;
+    int made = 0;
     for (const arguments& args : null_test_arguments(e)) {
+      if (!c.permitted(e.name, args)) continue;
+      ++made;
       if (!c.run(e.name, args).text) nulls += (nulls.empty() ? "" : ", ") + describe(e.name, args);
+    }
+    if (made == 0) {
+      c.not_checked(std::string(e.name), false);
+      continue;
     }
     c.record(nulls.empty(), "null result from " + nulls);
   }
@@ -324,7 +524,7 @@ void check_enumerable(checker& c) {
 void check_twins(checker& c) {
   c.begin("twins");
   for (const entry_point& e : entry_points::all) {
-    if (e.family == family::plain || e.stem == "calibration") continue;
+    if (e.family == family::plain) continue;
     if (e.family == family::c && (e.stem == "titre" || e.stem == "detail")) continue;
     const entry_point* twin = entry_points::find(family::plain, e.operation());
     if (twin == nullptr) {
@@ -333,18 +533,8 @@ void check_twins(checker& c) {
     }
     if (!c.need({e.name, twin->name}, std::string(e.name) + " against " + std::string(twin->name)))
       continue;
-    for (const arguments& args : steady_arguments(e)) c.agree(e.name, args, twin->name, args);
+    for (const twin_case& k : twin_cases(e)) c.agree(e.name, k.args, twin->name, k.args, k.channel);
   }
-}
-
-// The rounding of the double forms: narrow to single precision, halves away
-// from zero; NaN, infinities and values outside int give the smallest int.
-int rounded(double x) {
-  const float f = static_cast<float>(x);
-  const double r =
-      f > 0 ? std::floor(static_cast<double>(f) + 0.5) : std::ceil(static_cast<double>(f) - 0.5);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return int_min;
-  return static_cast<int>(r);
 }
 
 copied_result as_double(copied_result r) {
@@ -361,23 +551,44 @@ void check_double_forms(checker& c) {
     std::vector<double> args;
   };
   const form_case cases[] = {
-      {"ea", {3.0}},          {"ea", {2.5}},
-      {"ea", {3.49}},         {"ea", {-0.5}},
-      {"ea", {4.5}},          {"ea", {nan}},
-      {"ea", {2147483647.0}}, {"ea", {0.0}},
-      {"ea", {2.0}},          {"eb", {0.5}},
-      {"eb", {0.4}},          {"eb", {-0.5}},
-      {"eb", {0.49999999}},   {"eb", {nan}},
-      {"eb", {-0.0}},         {"sa", {1.0, 0.1}},
-      {"sa", {1.5, 0.25}},    {"sa", {0.6, -3.0}},
-      {"sb", {1.0, 2.5}},     {"sb", {1.4, -0.5}},
-      {"sb", {2.0, 1e10}},    {"sb", {-0.6, 0.49999999}},
-      {"rsa", {1.0}},         {"rsb", {0.5}},
-      {"rsb", {8.4}},         {"nea", {2.0}},
-      {"nea", {0.5}},         {"nea", {3.5}},
-      {"neb", {0.5}},         {"neb", {nan}},
-      {"nsa", {1.0}},         {"nsa", {0.5}},
-      {"nsb", {1.49999}},     {"nsb", {-0.5}},
+      {"ea", {3.0}},
+      {"ea", {2.5}},
+      {"ea", {3.49}},
+      {"ea", {-0.5}},
+      {"ea", {4.5}},
+      {"ea", {nan}},
+      {"ea", {2147483647.0}},
+      {"ea", {0.0}},
+      {"ea", {0.6}},
+      {"ea", {2.0}},
+      {"eb", {0.5}},
+      {"eb", {0.4}},
+      {"eb", {-0.5}},
+      {"eb", {0.49999999}},
+      {"eb", {nan}},
+      {"eb", {-0.0}},
+      {"sa", {1.0, 0.1}},
+      {"sa", {1.5, 0.25}},
+      {"sa", {0.6, -3.0}},
+      {"sa", {0.4, 2.0}},
+      {"sa", {-0.5, 1.0}},
+      {"sb", {1.0, 2.5}},
+      {"sb", {1.4, -0.5}},
+      {"sb", {2.0, 1e10}},
+      {"sb", {-0.6, 0.49999999}},
+      {"sb", {0.4, 1.0}},
+      {"rsa", {1.0}},
+      {"rsb", {0.5}},
+      {"rsb", {8.4}},
+      {"nea", {2.0}},
+      {"nea", {0.5}},
+      {"nea", {3.5}},
+      {"neb", {0.5}},
+      {"neb", {nan}},
+      {"nsa", {1.0}},
+      {"nsa", {0.5}},
+      {"nsb", {1.49999}},
+      {"nsb", {-0.5}},
   };
   for (const form_case& k : cases) {
     arguments form_args(k.args.begin(), k.args.end());
@@ -389,7 +600,8 @@ void check_double_forms(checker& c) {
         core_args.push_back(k.args[1]);
       }
     }
-    c.agree(plain(k.stem, form::double_), form_args, core_of(k.stem), core_args, as_double);
+    c.agree(plain(k.stem, form::double_), form_args, core_of(k.stem), core_args, std::nullopt,
+            as_double);
   }
 }
 
@@ -410,6 +622,7 @@ void check_text_forms(checker& c) {
       {family::c, "ea", {"3.5"}, {4}, written::real},
       {family::c, "ea", {"2.5"}, {2}, written::real},  // ties to even
       {family::c, "ea", {"-0.5"}, {0}, written::real},
+      {family::c, "ea", {"0.9"}, {1}, written::real},
       {family::std_, "ea", {"NaN"}, {int_min}, written::real},
       {family::std_, "ea", {"1e10"}, {int_min}, written::real},
       {family::c, "eb", {"0"}, {0}, written::real},  // "1.0000000000", not "1"
@@ -438,7 +651,7 @@ void check_text_forms(checker& c) {
   };
   for (const text_case& k : cases) {
     const written how = k.how;
-    c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(k.stem), k.core_args,
+    c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(k.stem), k.core_args, std::nullopt,
             [how](copied_result r) {
               if (how == written::name) return r;
               std::string text;
@@ -455,7 +668,7 @@ void check_text_forms(checker& c) {
 void check_result_text(checker& c) {
   c.begin("result_text");
   // A text result of each kind of entry point, against calls of each kind
-  // that return numbers.
+  // that return numbers (those the description permits).
   struct call {
     family f;
     const char* stem;
@@ -481,7 +694,11 @@ void check_result_text(checker& c) {
     const std::string_view name = name_of(t.f, t.stem, t.fo);
     const std::string what = describe(name, t.args) + " across number calls";
     if (!c.need({name}, what)) continue;
-    const char* first = std::get<const char*>(c.d().call_measured(name, t.args).result);
+    if (!c.permitted(name, t.args)) {
+      c.not_checked(what, false);
+      continue;
+    }
+    const char* first = std::get<const char*>(c.call(name, t.args).result);
     if (first == nullptr) {
       c.record(false, what + ": null result");
       continue;
@@ -490,7 +707,7 @@ void check_result_text(checker& c) {
     std::string changed_by;
     for (const call& n : numbers) {
       const std::string_view number = name_of(n.f, n.stem, n.fo);
-      if (!c.d().has(number)) continue;
+      if (!c.d().has(number) || !c.permitted(number, n.args)) continue;
       c.run(number, n.args);
       if (std::string(first) != copy) {
         changed_by = describe(number, n.args);
@@ -505,27 +722,44 @@ void check_conventions(checker& c) {
   if (!host::measured_calls_available()) return;
   c.begin("conventions");
   for (const entry_point& e : entry_points::all) {
-    // calibration waits for a user; a call without arguments has nothing to remove.
+    // A call without arguments has nothing to remove.
     const int bytes = entry_points::argument_bytes(e.signature);
-    if (e.stem == "calibration" || bytes == 0) continue;
+    if (bytes == 0) continue;
     if (!c.need({e.name}, std::string(e.name))) continue;
-    // Channel 9, value 9, "9": no output moves.
-    arguments nines;
+    // Channel 9, value 9, "9"; a setter on the channel nearest 9 that the
+    // description lets the check set.
+    int channel = preferred_channel;
+    if (is_setter(e)) {
+      const std::optional<std::int32_t> settable =
+          c.description().settable_channel(description_op(e), preferred_channel);
+      if (!settable) {
+        c.not_checked(std::string(e.name), false);
+        continue;
+      }
+      channel = *settable;
+    }
+    const std::string channel_text = std::to_string(channel);
+    arguments args;
     const entry_points::parameter_list p = entry_points::parameters(e.signature);
     for (int i = 0; i < p.count; ++i) {
+      const bool first = i == 0;
       switch (p.kinds[static_cast<std::size_t>(i)]) {
         case entry_points::kind::integer:
-          nines.emplace_back(9);
+          args.emplace_back(first ? channel : preferred_channel);
           break;
         case entry_points::kind::real:
-          nines.emplace_back(9.0);
+          args.emplace_back(static_cast<double>(first ? channel : preferred_channel));
           break;
         case entry_points::kind::text:
-          nines.emplace_back("9");
+          args.emplace_back(first ? channel_text.c_str() : "9");
           break;
       }
     }
-    const int delta = c.d().call_measured(e.name, nines).stack_delta;
+    if (!c.permitted(e.name, args)) {
+      c.not_checked(std::string(e.name), false);
+      continue;
+    }
+    const int delta = c.call(e.name, args).stack_delta;
     const bool cdecl_family = e.family == family::c;
     std::string what = std::string(e.name) + ": ";
     if (delta == 0) {
@@ -542,8 +776,10 @@ void check_conventions(checker& c) {
 
 }  // namespace
 
-int run_check(const driver& d) {
-  checker c(d);
+int run_check(const driver& d, const host::driver_description& description,
+              const std::string& source) {
+  put("description: " + source + "\n");
+  checker c(d, description);
   check_resolve(c);
   check_undecorated(c);
   check_not_null(c);

@@ -4,15 +4,18 @@
 //   systemepc-probe [LIBRARY]                  title, detail and channel tables
 //   systemepc-probe [LIBRARY] --watch          inputs redrawn twice a second until Ctrl-C
 //   systemepc-probe [LIBRARY] --call NAME ARG...   one entry point, result on stdout
-//   systemepc-probe [LIBRARY] --check          conformance pass, exit 1 on any failure
+//   systemepc-probe [LIBRARY] --check [--description FILE | --no-description]
+//                                              conformance pass, exit 1 on any failure
 //
 // LIBRARY defaults to the driver built beside the probe. --call arguments are
 // typed by the entry point's signature: integers in decimal (32-bit), reals
 // as decimal or exponent forms or inf / nan, texts as given (Windows-1252
-// bytes), and --null for a null text pointer. Bad input (a file that does
-// not load, a library without the interface, an unknown name, a wrong
-// argument count, an argument that does not parse) gives one line on stderr
-// and exit status 2.
+// bytes), and --null for a null text pointer. --check follows the driver's
+// description (host/description.h): FILE, else <stem>.check beside the
+// library, else none, the safe reading. Bad input (a file that does not
+// load, a library without the interface, an unknown name, a wrong argument
+// count, an argument that does not parse, a malformed description) gives
+// one line on stderr and exit status 2.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -23,6 +26,7 @@
 #include "check.h"
 #include "driver.h"
 #include "entry_points/table.h"
+#include "host/description.h"
 #include "os.h"
 #include "report.h"
 #include "text.h"
@@ -43,16 +47,31 @@ struct options {
   std::optional<std::string> library;
   std::string name;
   std::vector<std::string> call_arguments;
+  std::optional<std::string> description;  // --description FILE
+  bool no_description = false;
 };
 
 const char* const usage =
-    "usage: systemepc-probe [LIBRARY] [--watch | --check | --call NAME [ARG...]]\n"
+    "usage: systemepc-probe [LIBRARY] [--watch | --check [DESCRIPTION] | --call NAME [ARG...]]\n"
     "  LIBRARY  the driver to load (default: the one beside the probe)\n"
     "  --watch  redraw the inputs twice a second until Ctrl-C\n"
     "  --check  run the conformance pass; exit 1 if any check fails\n"
     "  --call   call one entry point; integer, real and text arguments,\n"
     "           --null for a null text; the result on standard output\n"
-    "exit status 2 for bad input (unloadable library, unknown name, bad arguments)\n";
+    "DESCRIPTION, what --check must know of the instrument:\n"
+    "  --description FILE  read it from FILE (default: <stem>.check beside LIBRARY,\n"
+    "                      systemepc.check beside libsystemepc.so or systemepc.dll)\n"
+    "  --no-description    take the safe reading, as without a file: no input known\n"
+    "                      to move, no output set, calibration not called\n"
+    "  A description is lines of words; # starts a comment:\n"
+    "    moving ea|ead|eb CHANNELS   inputs whose answer may change between readings\n"
+    "    set sa|sad|sb CHANNELS      outputs the check may set\n"
+    "    never sa|sad|sb CHANNELS    outputs it must never touch (wins over set)\n"
+    "    calibration returns         calibration returns at once: it may be called\n"
+    "  CHANNELS: one or more of an int (-1, 7), a range a-b (0-3, -5--1) or all;\n"
+    "  each operation covers its c and std twins and its double and text forms.\n"
+    "exit status 2 for bad input (unloadable library, unknown name, bad arguments,\n"
+    "a malformed description)\n";
 
 options parse_options(int argc, char** argv) {
   options o;
@@ -70,6 +89,15 @@ options parse_options(int argc, char** argv) {
       set_mode(mode::watch, a);
     } else if (a == "--check") {
       set_mode(mode::check, a);
+    } else if (a == "--description") {
+      if (o.description || o.no_description)
+        throw usage_error{"only one of --description, --no-description may be given"};
+      if (i + 1 >= argc) throw usage_error{"--description needs a file"};
+      o.description = argv[++i];
+    } else if (a == "--no-description") {
+      if (o.description || o.no_description)
+        throw usage_error{"only one of --description, --no-description may be given"};
+      o.no_description = true;
     } else if (a == "--call") {
       set_mode(mode::call, a);
       if (i + 1 >= argc) throw usage_error{"--call needs the name of an entry point"};
@@ -85,6 +113,9 @@ options parse_options(int argc, char** argv) {
       o.library = std::string(a);
     }
   }
+  if ((o.description || o.no_description) && o.run != mode::check)
+    throw usage_error{std::string(o.description ? "--description" : "--no-description") +
+                      " goes with --check"};
   return o;
 }
 
@@ -162,8 +193,21 @@ int run(int argc, char** argv) {
 
   console_session console;
   switch (o.run) {
-    case mode::check:
-      return run_check(d);
+    case mode::check: {
+      host::driver_description description;
+      const std::string file =
+          o.description.value_or(host::description_path(loaded_file(d.library(), path)));
+      std::string source = file;
+      std::string error;
+      if (o.no_description) {
+        source = "none (--no-description): no output set, calibration not called";
+      } else if (!o.description && !host::description_present(file)) {
+        source = "none (no " + file + "): no output set, calibration not called";
+      } else if (!host::read_description(file, description, error)) {
+        throw usage_error{one_line(error)};
+      }
+      return run_check(d, description, source);
+    }
     case mode::call: {
       if (!d.has(entry->name)) throw usage_error{"'" + path + "' does not export '" + o.name + "'"};
       const copied_result r = copy_result(d.call_measured(entry->name, call_values).result);

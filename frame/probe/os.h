@@ -5,10 +5,17 @@
 
 #include <string>
 
+#include "host/library.h"
+
 namespace systemepc::probe {
 
 // The driver built beside the probe: the same folder, the platform's file name.
 std::string default_library_path();
+
+// The file the loader loaded for path: on Linux path itself (a path is
+// meant), on Windows the module's own file, which a bare name leaves to the
+// loader's search.
+std::string loaded_file(const host::library& library, const std::string& path);
 
 // Whether exported names can carry convention decorations (ea@4, _ea@4) here.
 bool names_can_be_decorated();

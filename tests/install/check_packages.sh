@@ -58,6 +58,7 @@ sha256sum --check --strict --quiet SHA256SUMS >&2 || fail "SHA256SUMS does not m
 if [ "$system" = linux ]; then
   declare -A wanted multi_arch
   wanted[libsystemepc1]="usr/lib/$triplet/libsystemepc.so
+usr/lib/$triplet/systemepc.check
 usr/share/systemepc/systemepc.cdef"
   wanted[libsystemepc-dev]="usr/include/systemepc.h
 usr/lib/$triplet/cmake/systemepc/systemepcConfig.cmake
@@ -152,9 +153,9 @@ usr/share/lintian/overrides/libsystemepc1"
   trace_as=$work/trace.log
 else
   same "$base.zip files" "$(unzip -Z1 "$base.zip" | grep -v '/$' | LC_ALL=C sort)" \
-    "$(printf '%s\n' LICENSE bin/systemepc.dll bin/systemepc-probe.exe bin/systemepc_trace.dll \
-      include/systemepc.h \
-      lib/systemepc.dll.a lib/systemepc.lib lib/pkgconfig/systemepc.pc \
+    "$(printf '%s\n' LICENSE bin/systemepc.dll bin/systemepc.check bin/systemepc-probe.exe \
+      bin/systemepc_trace.dll include/systemepc.h lib/systemepc.dll.a lib/systemepc.lib \
+      lib/pkgconfig/systemepc.pc \
       lib/cmake/systemepc/systemepcConfig.cmake lib/cmake/systemepc/systemepcConfigVersion.cmake \
       share/systemepc/systemepc.cdef "$docs" | sed "s|^|$base/|" | LC_ALL=C sort)"
   unzip -q "$base.zip" -d "$work/root" || fail "$base.zip does not unpack"

@@ -3,8 +3,19 @@
 #   front, e.g. timeout), ARGS (a list);
 #   EXPECT_EXIT; STDOUT_IS (the whole output, one line); STDOUT_MATCHES
 #   (regular expressions that must all match); STDERR_MATCHES (then standard
-#   error must be exactly one line, matching it; otherwise it must be empty).
+#   error must be exactly one line, matching it; otherwise it must be empty);
+#   LOG, the call log a test driver writes (removed first; LOG_ENV, the same
+#   file as the probe names it, goes to the driver in PROBE_CALL_LOG), and
+#   what it must hold: LOG_EMPTY, LOG_MATCHES, LOG_LACKS (regular expressions
+#   that must all match, that none may).
 set(arguments ${ARGS})
+if(LOG)
+  file(REMOVE ${LOG})
+  if(NOT LOG_ENV)
+    set(LOG_ENV ${LOG})
+  endif()
+  set(ENV{PROBE_CALL_LOG} ${LOG_ENV})
+endif()
 
 execute_process(COMMAND ${WRAPPER} ${EMULATOR} ${PROBE} ${arguments}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -42,7 +53,29 @@ else()
   endif()
 endif()
 
+if(LOG)
+  set(log "")
+  if(EXISTS ${LOG})
+    file(READ ${LOG} log)
+  endif()
+  if(LOG_EMPTY AND NOT log STREQUAL "")
+    list(APPEND problems "the call log is not empty")
+  endif()
+  foreach(pattern IN LISTS LOG_MATCHES)
+    if(NOT log MATCHES "${pattern}")
+      list(APPEND problems "the call log does not match '${pattern}'")
+    endif()
+  endforeach()
+  foreach(pattern IN LISTS LOG_LACKS)
+    if(log MATCHES "${pattern}")
+      list(APPEND problems "the call log matches '${pattern}'")
+    endif()
+  endforeach()
+  set(shown_log "\n--- call log ---\n${log}")
+endif()
+
 if(problems)
   string(REPLACE ";" "\n  " problems "${problems}")
-  message(FATAL_ERROR "probe ${arguments}:\n  ${problems}\n--- stdout ---\n${out}\n--- stderr ---\n${err}")
+  message(FATAL_ERROR
+          "probe ${arguments}:\n  ${problems}\n--- stdout ---\n${out}\n--- stderr ---\n${err}${shown_log}")
 endif()

@@ -36,6 +36,8 @@ std::string default_library_path() {
   return beside;
 }
 
+std::string loaded_file(const host::library&, const std::string& path) { return path; }
+
 bool names_can_be_decorated() { return false; }
 
 console_session::console_session() = default;

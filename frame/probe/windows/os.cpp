@@ -22,6 +22,21 @@ std::string default_library_path() {
   return GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : "systemepc.dll";
 }
 
+std::string loaded_file(const host::library& library, const std::string& path) {
+  const auto module = static_cast<HMODULE>(library.handle());
+  if (module == nullptr) return path;
+  std::string file(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(module, file.data(), static_cast<DWORD>(file.size()));
+    if (n == 0) return path;
+    if (n < file.size()) {
+      file.resize(n);
+      return file;
+    }
+    file.resize(file.size() * 2);  // cut short: a longer path
+  }
+}
+
 bool names_can_be_decorated() { return true; }
 
 console_session::console_session() {
