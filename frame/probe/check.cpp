@@ -200,13 +200,14 @@ class checker {
   // remembered for the summary.
   bool permitted(std::string_view name, const arguments& args) {
     if (allowed(name, args)) return true;
-    const entry_point& e = *entry_points::find(name);
-    if (e.stem == "calibration") {
+    const entry_point* e = entry_points::find(name);
+    if (e == nullptr) return false;
+    if (e->stem == "calibration") {
       calibration_refused_ = true;
     } else {
       const std::optional<int> channel = channel_of(args);
-      refused_[std::string(description_op(e))].insert(channel ? std::to_string(*channel)
-                                                              : show_argument(args[0]));
+      refused_[std::string(description_op(*e))].insert(channel ? std::to_string(*channel)
+                                                               : show_argument(args[0]));
     }
     return false;
   }
