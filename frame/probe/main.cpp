@@ -62,6 +62,7 @@ struct options {
 
 const char* const usage =
     "usage: systemepc-probe [LIBRARY] [--watch | --check [DESCRIPTION] | --call NAME [ARG...]]\n"
+    "       systemepc-probe --replay TRACE [LIBRARY] [DESCRIPTION] [--calibration]\n"
     "  LIBRARY  the driver to load (default: the one beside the probe)\n"
     "  --watch  redraw the inputs twice a second until Ctrl-C\n"
     "  --check  run the conformance pass; exit 1 if any check fails\n"
