@@ -248,8 +248,8 @@ void use_driver() noexcept {
   if (state == driver_waiting &&
       the.driver_state.compare_exchange_strong(state, driver_loading, std::memory_order_acquire)) {
     the.loading_thread.store(os::thread_id(), std::memory_order_relaxed);
-    // The line goes out before the next call's: a driver that crashes its
-    // load leaves the load line and the calls before it.
+    // Its line goes out before the first call's: a driver that crashes in
+    // its load leaves the load line alone.
     load_driver();
     write(load_line);
     the.driver_state.store(driver_loaded, std::memory_order_release);
