@@ -1,12 +1,13 @@
 # Install layout (GNUInstallDirs) and what this project installs besides its
-# targets (their rules sit beside them, in drivers/systemepc/ and frame/probe/): the header,
-# the README and example hosts, the probe's manual page, a pkg-config file and
-# a CMake package. Every file is in one of five components: runtime (the
-# library and its FFI declarations), development (header, import libraries,
-# package files), tools (the probe and its manual page), documentation, and
-# archive (what only the archives need: the CMake package where a CMake
-# without Debian's multiarch folders looks); scripts/package.sh makes
-# packages of them.
+# targets (their rules sit beside them, in drivers/systemepc/, frame/probe/
+# and frame/tracer/): the header, the README and example hosts, the probe's
+# manual page, a pkg-config file and a CMake package. Every file is in one of
+# five components: runtime (the library and its FFI declarations),
+# development (header, import libraries, package files), tools (the probe
+# and its manual page, the tracer and on Linux its configuration file),
+# documentation, and archive (what only the archives need: the CMake package
+# where a CMake without Debian's multiarch folders looks); scripts/package.sh
+# makes packages of them.
 include_guard(GLOBAL)
 
 # What is built names neither this checkout's folder nor the build's

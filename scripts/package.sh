@@ -2,7 +2,7 @@
 # Packages one built target: what `cmake --install` lays out (stripped), as
 #   Linux:   three .deb (libsystemepc1: the library; libsystemepc-dev: header,
 #            package files, README and example hosts; systemepc-tools: the
-#            probe and its manual page), each with the copyright file and
+#            probe, its manual page and the tracer), each with the copyright file and
 #            changelog of packaging/debian/ and its lintian overrides, and a
 #            .tar.gz of the whole tree;
 #   Windows: a .zip of the whole tree;
@@ -254,11 +254,12 @@ time and call its 99 entry points by name."
 and example hosts." development documentation
   deb systemepc-tools utils foreign "" libsystemepc1 \
     "probe for drivers of the systemepc interface" \
-    "$about This package holds systemepc-probe, which shows, watches, calls and checks any \
-driver of this interface." tools
+    "$about This package holds systemepc-probe, which shows, watches, calls, checks any \
+driver of this interface and replays traces against it, and libsystemepc_trace.so, which a host \
+loads in the driver's place to have every call written to a trace file." tools
 
   # The library asks for nothing but the C library of glibc 2.17 or older,
-  # and the probe for no more than the library.
+  # and the probe and the tracer for no more than the library.
   c_library_only='^libc6 \(>= ([0-9.]+)\)$'
   library_depends=$(cat "$work/elf-depends-libsystemepc1")
   if ! [[ $library_depends =~ $c_library_only ]] ||
@@ -269,7 +270,7 @@ driver of this interface." tools
   tools_depends=$(cat "$work/elf-depends-systemepc-tools")
   if ! [[ $tools_depends =~ $c_library_only ]] ||
     dpkg --compare-versions "${BASH_REMATCH[1]}" gt "$floor"; then
-    die "the probe needs more than the library's $library_depends: $tools_depends"
+    die "the probe or the tracer needs more than the library's $library_depends: $tools_depends"
   fi
 fi
 

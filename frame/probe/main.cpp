@@ -6,19 +6,24 @@
 //   systemepc-probe [LIBRARY] --call NAME ARG...   one entry point, result on stdout
 //   systemepc-probe [LIBRARY] --check [--description FILE | --no-description]
 //                                              conformance pass, exit 1 on any failure
+//   systemepc-probe --replay TRACE [LIBRARY] [--description FILE | --no-description]
+//                   [--calibration]            the trace's calls made again, exit 1 on
+//                                              any answer that differs (replay.h)
 //
 // LIBRARY defaults to the driver built beside the probe. --call arguments are
 // typed by the entry point's signature: integers in decimal (32-bit), reals
 // as decimal or exponent forms or inf / nan, texts as given (Windows-1252
 // bytes), and --null for a null text pointer. --check follows the driver's
 // description (host/description.h): FILE, else <stem>.check beside the
-// library, else none, the safe reading. Bad input (a file that does not
-// load, a library without the interface, an unknown name, a wrong argument
-// count, an argument that does not parse, a malformed description) gives
-// one line on stderr and exit status 2.
+// library, else none, the safe reading; --replay learns from it which
+// inputs move. Bad input (a file that does not load, a library without the
+// interface, an unknown name, a wrong argument count, an argument that does
+// not parse, a malformed description, a trace with a line that is not the
+// tracer's) gives one line on stderr and exit status 2.
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +33,10 @@
 #include "entry_points/table.h"
 #include "host/description.h"
 #include "os.h"
+#include "replay.h"
 #include "report.h"
 #include "text.h"
+#include "trace.h"
 
 namespace systemepc::probe {
 namespace {
@@ -40,7 +47,7 @@ struct usage_error {
   std::string message;
 };
 
-enum class mode { report, watch, check, call };
+enum class mode { report, watch, check, call, replay };
 
 struct options {
   mode run = mode::report;
@@ -49,16 +56,24 @@ struct options {
   std::vector<std::string> call_arguments;
   std::optional<std::string> description;  // --description FILE
   bool no_description = false;
+  std::string trace;         // --replay TRACE
+  bool calibration = false;  // --calibration
 };
 
 const char* const usage =
     "usage: systemepc-probe [LIBRARY] [--watch | --check [DESCRIPTION] | --call NAME [ARG...]]\n"
+    "       systemepc-probe --replay TRACE [LIBRARY] [DESCRIPTION] [--calibration]\n"
     "  LIBRARY  the driver to load (default: the one beside the probe)\n"
     "  --watch  redraw the inputs twice a second until Ctrl-C\n"
     "  --check  run the conformance pass; exit 1 if any check fails\n"
     "  --call   call one entry point; integer, real and text arguments,\n"
     "           --null for a null text; the result on standard output\n"
-    "DESCRIPTION, what --check must know of the instrument:\n"
+    "  --replay TRACE  make the calls of a trace of the tracer again, in order, and\n"
+    "           report each answer that differs; exit 1 if any does. The answers\n"
+    "           of inputs the description says move are compared by kind; without\n"
+    "           one every answer exactly. --calibration replays the calibration\n"
+    "           requests too (they may wait for a user)\n"
+    "DESCRIPTION, what --check and --replay must know of the instrument:\n"
     "  --description FILE  read it from FILE (default: <stem>.check beside LIBRARY,\n"
     "                      systemepc.check beside libsystemepc.so or systemepc.dll)\n"
     "  --no-description    take the safe reading, as without a file: no input known\n"
@@ -71,15 +86,15 @@ const char* const usage =
     "  CHANNELS: one or more of an int (-1, 7), a range a-b (0-3, -5--1) or all;\n"
     "  each operation covers its c and std twins and its double and text forms.\n"
     "exit status 2 for bad input (unloadable library, unknown name, bad arguments,\n"
-    "a malformed description)\n";
+    "a malformed description, a trace with a broken line)\n";
 
 options parse_options(int argc, char** argv) {
   options o;
   bool mode_given = false;
   auto set_mode = [&](mode m, std::string_view flag) {
     if (mode_given)
-      throw usage_error{"only one of --watch, --check, --call may be given (" + std::string(flag) +
-                        ")"};
+      throw usage_error{"only one of --watch, --check, --call, --replay may be given (" +
+                        std::string(flag) + ")"};
     mode_given = true;
     o.run = m;
   };
@@ -98,6 +113,12 @@ options parse_options(int argc, char** argv) {
       if (o.description || o.no_description)
         throw usage_error{"only one of --description, --no-description may be given"};
       o.no_description = true;
+    } else if (a == "--replay") {
+      set_mode(mode::replay, a);
+      if (i + 1 >= argc) throw usage_error{"--replay needs a trace"};
+      o.trace = argv[++i];
+    } else if (a == "--calibration") {
+      o.calibration = true;
     } else if (a == "--call") {
       set_mode(mode::call, a);
       if (i + 1 >= argc) throw usage_error{"--call needs the name of an entry point"};
@@ -113,9 +134,10 @@ options parse_options(int argc, char** argv) {
       o.library = std::string(a);
     }
   }
-  if ((o.description || o.no_description) && o.run != mode::check)
+  if ((o.description || o.no_description) && o.run != mode::check && o.run != mode::replay)
     throw usage_error{std::string(o.description ? "--description" : "--no-description") +
-                      " goes with --check"};
+                      " goes with --check or --replay"};
+  if (o.calibration && o.run != mode::replay) throw usage_error{"--calibration goes with --replay"};
   return o;
 }
 
@@ -181,6 +203,10 @@ int run(int argc, char** argv) {
     if (entry == nullptr) throw usage_error{"unknown entry point '" + o.name + "'"};
     call_values = parse_call_arguments(o, *entry);
   }
+  trace replayed;
+  std::string trace_error;
+  if (o.run == mode::replay && !read_trace(o.trace, replayed, trace_error))
+    throw usage_error{one_line(trace_error)};
 
   const std::string path = o.library.value_or(default_library_path());
   driver d;
@@ -207,6 +233,26 @@ int run(int argc, char** argv) {
         throw usage_error{one_line(error)};
       }
       return run_check(d, description, source);
+    }
+    case mode::replay: {
+      host::driver_description description;
+      const std::string file =
+          o.description.value_or(host::description_path(loaded_file(d.library(), path)));
+      std::string source = file + ": the inputs it says move compared by kind";
+      std::string error;
+      replay_options replay{&description, o.calibration};
+      if (o.no_description || (!o.description && !host::description_present(file))) {
+        source = (o.no_description ? "none (--no-description)" : "none (no " + file + ")") +
+                 ": every answer compared exactly";
+        replay.description = nullptr;
+      } else if (!host::read_description(file, description, error)) {
+        throw usage_error{one_line(error)};
+      }
+      try {
+        return run_replay(d, path, replayed, replay, source);
+      } catch (const std::runtime_error& e) {
+        throw usage_error{one_line(e.what())};  // the driver did not load again
+      }
     }
     case mode::call: {
       if (!d.has(entry->name)) throw usage_error{"'" + path + "' does not export '" + o.name + "'"};

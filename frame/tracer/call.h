@@ -1,6 +1,7 @@
 // A call of one of the driver's entry points with the arguments the host
 // passed: through a pointer of the entry point's exact type, or, where the
-// families' conventions differ, as a measured call (measured_call.h).
+// families' conventions differ, as a measured call: the host library's
+// thunk (measured_call/measured_call.h), linked on its own as library code.
 #pragma once
 
 #include <bit>
@@ -9,7 +10,7 @@
 
 #include "entry_points/table.h"
 #include "entry_points/visit.h"
-#include "tracer/measured_call.h"
+#include "measured_call/measured_call.h"
 
 namespace systemepc::tracer {
 
@@ -40,14 +41,15 @@ inline void push_words(std::uint32_t* words, int& n, const char* v) noexcept {
 // nothing is measured.
 template <class Pointer, class R, class... A>
 R call_entry(void* address, int expected_delta, int& stack_delta, A... arguments) noexcept {
-  if (!measured_calls_available()) {
+  if (!host::measured_calls_available()) {
     stack_delta = expected_delta;
     return entry_points::call_through<Pointer>(address, arguments...);
   }
   std::uint32_t words[4] = {};
   int n = 0;
   (detail::push_words(words, n, arguments), ...);
-  const measured_result m = call_measured(address, words, n, std::is_same_v<R, double>);
+  const host::measured_call m =
+      host::call_measured_words(address, words, n * 4, std::is_same_v<R, double>);
   stack_delta = m.stack_delta;
   if constexpr (std::is_same_v<R, double>) {
     return m.real;

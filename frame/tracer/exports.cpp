@@ -25,6 +25,7 @@ struct traced_call {
   host_stack where;
 
   R operator()(A... arguments) const noexcept {
+    use_driver();
     const value values[] = {value::of(arguments)..., value{}};
     call c(index, values, where);
     const entry_points::entry_point& e = entry_points::all[index];

@@ -6,9 +6,9 @@
 
 #include "entry_points/table.h"
 #include "entry_points/visit.h"
+#include "measured_call/measured_call.h"
 #include "tracer/call.h"
 #include "tracer/channels.h"
-#include "tracer/measured_call.h"
 #include "tracer/os.h"
 
 namespace systemepc::tracer {
@@ -49,11 +49,20 @@ struct tracer_state {
   bool tracing;
   std::intptr_t file;
   std::uint64_t loaded_at;
+  char driver[path_max];
+  const char* tracer_path;
+  const void* own_entry;
+
+  // The driver, loaded by the first call: the state tells every later call
+  // when what follows is set (driver_loaded, with release and acquire).
+  std::atomic<int> driver_state;
+  std::atomic<std::uint32_t> loading_thread;
   void* library;
   void* entries[entry_points::count];
   int named[name_list_count];
-  char driver[path_max];
 };
+
+enum : int { driver_waiting, driver_loading, driver_loaded };
 
 // Built by the compiler: nothing runs before load.
 constinit tracer_state the{};
@@ -72,7 +81,8 @@ void write(const line& text) noexcept {
   if (the.tracing && !text.empty()) os::append(the.file, text.view().data(), text.view().size());
 }
 
-// Load and unload write their lines from here, one at a time.
+// Load, the driver's load and unload write their lines from here, one at a
+// time: the driver loads once, after load and before unload.
 line load_line;
 settings load_settings;
 
@@ -110,8 +120,9 @@ void read_name_lists() noexcept {
   }
 }
 
-void load_driver(const identity& who, const void* own_entry) noexcept {
+void load_driver() noexcept {
   line& l = load_line;
+  l.clear();
   char why[512] = "";
   the.library = os::open_library(the.driver, why, sizeof why);
   if (the.library == nullptr) {
@@ -129,12 +140,12 @@ void load_driver(const identity& who, const void* own_entry) noexcept {
     the.entries[i] = os::find_symbol(the.library, entry_points::all[i].name.data());
     if (the.entries[i] == nullptr) ++missing;
   }
-  if (the.entries[index_of("ea")] == own_entry) {
+  if (the.entries[index_of("ea")] == the.own_entry) {
     os::close_library(the.library);
     the.library = nullptr;
     for (void*& e : the.entries) e = nullptr;
     l.add("error driver is this tracer itself (");
-    l.add(who.tracer_path);
+    l.add(the.tracer_path);
     l.add("): name the real driver; every call answers ");
     l.add(fallback_answer);
     l.add('\n');
@@ -197,6 +208,10 @@ void load(const identity& who, const void* own_entry) noexcept {
   for (int& n : the.named) n = 0;
   for (void*& e : the.entries) e = nullptr;
   the.library = nullptr;
+  the.tracer_path = who.tracer_path;
+  the.own_entry = own_entry;
+  the.loading_thread.store(0, std::memory_order_relaxed);
+  the.driver_state.store(driver_waiting, std::memory_order_release);
   the.loaded_at = os::now_ns();
   settings& s = load_settings;
   read_settings(who, s);
@@ -224,16 +239,36 @@ void load(const identity& who, const void* own_entry) noexcept {
     l.add_quoted(s.problem);
     l.add('\n');
   }
-  // Written before the driver loads: a driver that crashes its load leaves
-  // this much.
-  write(l);
-  l.clear();
-  load_driver(who, own_entry);
   write(l);
 }
 
+void use_driver() noexcept {
+  int state = the.driver_state.load(std::memory_order_acquire);
+  if (state == driver_loaded) return;
+  if (state == driver_waiting &&
+      the.driver_state.compare_exchange_strong(state, driver_loading, std::memory_order_acquire)) {
+    the.loading_thread.store(os::thread_id(), std::memory_order_relaxed);
+    // Its line goes out before the first call's: a driver that crashes in
+    // its load leaves the load line alone.
+    load_driver();
+    write(load_line);
+    the.driver_state.store(driver_loaded, std::memory_order_release);
+    return;
+  }
+  // Another thread's first call is loading it: the answer waits for it. A
+  // call from the loading thread itself (the driver's load steps calling
+  // back) goes on without it rather than wait for itself.
+  const std::uint32_t self = os::thread_id();
+  while (the.driver_state.load(std::memory_order_acquire) != driver_loaded) {
+    if (the.loading_thread.load(std::memory_order_relaxed) == self) return;
+    os::yield();
+  }
+}
+
 void unload(bool process_ending) noexcept {
-  if (the.library != nullptr && !process_ending) os::close_library(the.library);
+  const bool loaded = the.driver_state.load(std::memory_order_acquire) == driver_loaded;
+  if (loaded && the.library != nullptr && !process_ending) os::close_library(the.library);
+  the.driver_state.store(driver_waiting, std::memory_order_relaxed);
   the.library = nullptr;
   for (void*& e : the.entries) e = nullptr;
   line& l = load_line;
@@ -267,7 +302,7 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
     if (the.running_count < running_max) {
       the.running[the.running_count++] = {sequence_, static_cast<std::uint32_t>(index), thread_};
     }
-    if (measured_calls_available() && where.return_address != 0) {
+    if (host::measured_calls_available() && where.return_address != 0) {
       call_site* site = nullptr;
       for (call_site& s : the.sites) {
         if (s.thread == thread_ && s.return_address == where.return_address) site = &s;

@@ -4,7 +4,9 @@
 // times in seconds with nine decimals, paths and reasons as texts):
 //
 //   load format=1 pid=P thread=T tracer="..." settings="..." driver="..."
-//   ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2     the channels each name list names
+//   ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2     at the first call, when the driver
+//                                                   has loaded: the channels each name
+//                                                   list names
 //   error <what is wrong with the settings, or why the driver or some of its
 //         entry points cannot be used>
 //   call N <name> <argument>... -> <result> thread=T t=<since load> dt=<duration>
@@ -25,17 +27,23 @@
 
 namespace systemepc::tracer {
 
-// At load, from the OS's load step: reads the settings, opens the trace,
-// loads the driver, resolves its entry points and reads its name lists.
-// own_entry is the address of one of the tracer's own exports, to tell a
-// driver that is this very library.
+// At load, from the OS's load step: reads the settings, opens the trace and
+// writes the load line. Nothing is loaded there (on Windows the loader's
+// lock is held): the driver waits for the first call. own_entry is the
+// address of one of the tracer's own exports, to tell a driver that is this
+// very library; who must outlive the tracer's load.
 void load(const identity& who, const void* own_entry) noexcept;
+// At the start of every call: the first one loads the driver, resolves its
+// entry points, reads its name lists and writes the ready line (or the
+// error one); a call that comes while another thread's first call does so
+// waits for it. Once loaded, an atomic read.
+void use_driver() noexcept;
 // At unload: the driver is released unless the process is ending (Windows
 // then unloads it on its own).
 void unload(bool process_ending) noexcept;
 
 // The driver's entry point of that index in the list, or null when there is
-// no driver or it lacks that one.
+// no driver, it lacks that one or it is not loaded yet.
 void* real_entry(std::size_t index) noexcept;
 
 // Where a host's call came from, for the convention check on 32-bit x86

@@ -66,6 +66,8 @@ usr/lib/$triplet/cmake/systemepc/systemepcConfigVersion.cmake
 usr/lib/$triplet/pkgconfig/systemepc.pc
 $(echo "$docs" | sed 's|^|usr/|')"
   wanted[systemepc-tools]="usr/bin/systemepc-probe
+usr/lib/$triplet/systemepc/libsystemepc_trace.so
+usr/lib/$triplet/systemepc/systemepc_trace.conf
 usr/share/man/man1/systemepc-probe.1.gz"
   multi_arch=([libsystemepc1]=same [libsystemepc-dev]=same [systemepc-tools]=foreign)
   # What each package carries besides: its copyright file and changelog,
@@ -147,10 +149,13 @@ usr/share/lintian/overrides/libsystemepc1"
 
   probe=$work/root/usr/bin/systemepc-probe
   library=$work/root/usr/lib/$triplet/libsystemepc.so
+  tracer=$work/root/usr/lib/$triplet/systemepc/libsystemepc_trace.so
+  trace_as=$work/trace.log
 else
   same "$base.zip files" "$(unzip -Z1 "$base.zip" | grep -v '/$' | LC_ALL=C sort)" \
     "$(printf '%s\n' LICENSE bin/systemepc.dll bin/systemepc.check bin/systemepc-probe.exe \
-      include/systemepc.h lib/systemepc.dll.a lib/systemepc.lib lib/pkgconfig/systemepc.pc \
+      bin/systemepc_trace.dll include/systemepc.h lib/systemepc.dll.a lib/systemepc.lib \
+      lib/pkgconfig/systemepc.pc \
       lib/cmake/systemepc/systemepcConfig.cmake lib/cmake/systemepc/systemepcConfigVersion.cmake \
       share/systemepc/systemepc.cdef "$docs" | sed "s|^|$base/|" | LC_ALL=C sort)"
   unzip -q "$base.zip" -d "$work/root" || fail "$base.zip does not unpack"
@@ -161,6 +166,8 @@ else
   # The probe's default: the DLL beside it.
   probe=$work/root/$base/bin/systemepc-probe.exe
   library=""
+  tracer=$work/root/$base/bin/systemepc_trace.dll
+  trace_as=Z:$work/trace.log
 fi
 
 # The unpacked archive: the project's licence at its top; its package files
@@ -186,5 +193,18 @@ report=$("$@" "$probe" ${library:+"$library"} --check 2>&1)
 grep -Eq '^[0-9]+ passed, 0 failed$' <<<"$(echo "$report" | tail -n 1)" ||
   fail "the unpacked probe's check failed:
 $report"
+
+# The unpacked tracer in front of the library it finds without a setting
+# (on Windows beside it, on Linux the one its configuration file names, one
+# folder up) passes the same check, and traces it.
+report=$(SYSTEMEPC_TRACE_FILE=$trace_as "$@" "$probe" "$tracer" --check 2>&1)
+grep -Eq '^[0-9]+ passed, 0 failed$' <<<"$(echo "$report" | tail -n 1)" ||
+  fail "the unpacked probe's check through the unpacked tracer failed:
+$report"
+trace_head=$(head -n 2 "$work/trace.log" 2>/dev/null)
+grep -Eq '^load format=1 .* driver="[^"]*[/\\](\.\.[/\\])?(lib)?systemepc\.(so|dll)"$' <<<"$trace_head" &&
+  grep -q '^ready ' <<<"$trace_head" ||
+  fail "the unpacked tracer did not trace the unpacked library:
+$trace_head"
 
 [ "$problems" -eq 0 ]

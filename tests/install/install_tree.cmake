@@ -15,10 +15,11 @@ set(wanted include/systemepc.h share/systemepc/systemepc.cdef ${DOCDIR}/README.m
     ${LIBDIR}/cmake/systemepc/systemepcConfigVersion.cmake)
 if(SYSTEM STREQUAL "windows")
   list(APPEND wanted bin/systemepc.dll bin/systemepc.check bin/systemepc-probe.exe
-                     ${LIBDIR}/systemepc.dll.a ${LIBDIR}/systemepc.lib)
+                     ${LIBDIR}/systemepc.dll.a ${LIBDIR}/systemepc.lib bin/systemepc_trace.dll)
 else()
   list(APPEND wanted bin/systemepc-probe ${LIBDIR}/libsystemepc.so ${LIBDIR}/systemepc.check
-                     share/man/man1/systemepc-probe.1)
+                     share/man/man1/systemepc-probe.1 ${LIBDIR}/systemepc/libsystemepc_trace.so
+                     ${LIBDIR}/systemepc/systemepc_trace.conf)
   if(LIBDIR MATCHES "^lib/[^/]+$")
     # The CMake package where CMake without multiarch folders looks.
     list(APPEND wanted lib/cmake/systemepc/systemepcConfig.cmake

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "tracer/os.h"
@@ -15,7 +16,10 @@ std::atomic<std::uint32_t> next_thread{1};
 }  // namespace
 
 world& the_world() { return current; }
-void reset() { current = world{}; }
+void reset() {
+  current.~world();
+  new (&current) world{};
+}
 
 std::string world::trace() const {
   std::string all;
@@ -39,6 +43,7 @@ void copy(const std::string& text, char* out, std::size_t size) {
 
 void* open_library(const char* path, char* why, std::size_t why_size) noexcept {
   the_world().opened_libraries.push_back(path);
+  if (the_world().while_opening) the_world().while_opening();
   const auto found = the_world().libraries.find(path);
   if (found == the_world().libraries.end()) {
     copy(std::string(path) + ": no such fake library", why, why_size);
@@ -97,7 +102,10 @@ std::uint32_t thread_id() noexcept {
 
 std::uint32_t process_id() noexcept { return 42; }
 
-void yield() noexcept { std::this_thread::yield(); }
+void yield() noexcept {
+  ++the_world().yields;
+  std::this_thread::yield();
+}
 
 bool library_path(const void*, char* out, std::size_t size) noexcept {
   copy("/fake/libfake_trace.so", out, size);

@@ -3,7 +3,9 @@
 // as it was made, the clock steps by one microsecond a reading.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ struct world {
   std::map<std::string, std::string> files;  // readable files, by path
   std::map<std::string, std::string> environment;
   std::vector<std::string> refused_traces;  // paths that cannot be opened
+  std::function<void()> while_opening;      // run inside each library's opening
 
   // What the tracer did.
   std::vector<std::string> opened_libraries;  // the paths asked for, in order
@@ -27,6 +30,7 @@ struct world {
   std::vector<std::string> trace_paths;  // each trace opened
   std::vector<std::string> appends;      // each append, as one string
   int closed_traces = 0;
+  std::atomic<int> yields{0};  // the tracer's waits for its lock or for the driver
   std::uint64_t clock = 1000000000;
 
   // Every append so far, joined.

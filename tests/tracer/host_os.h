@@ -11,6 +11,8 @@ namespace systemepc::tracer_test {
 void* load(const std::string& path);
 void* symbol(void* library, const char* name);
 void unload(void* library);
+// Whether the library at path is loaded in this process now.
+bool is_loaded(const std::string& path);
 
 // Sets, or with null removes, a variable of this process's environment.
 void set_variable(const char* name, const char* value);

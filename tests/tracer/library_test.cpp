@@ -238,6 +238,32 @@ TEST(tracer_library, forwards_every_argument_unchanged_and_traces_its_bits) {
             1u);
 }
 
+// The driver is loaded by the first call, not by the tracer's own load (on
+// Windows DllMain, under the loader's lock): the ready line comes with it.
+TEST(tracer_library, loads_its_driver_at_the_first_call) {
+  scratch folder;
+  const std::string trace = folder.path("trace.log");
+  const std::string fake = bin(FAKE_DRIVER_FILE);
+  ASSERT_FALSE(is_loaded(fake)) << "another test left the fake driver loaded";
+  {
+    traced tracer(bin(TRACER_FILE), fake.c_str(), trace);
+    ASSERT_TRUE(tracer.loaded());
+    EXPECT_FALSE(is_loaded(fake));
+    EXPECT_EQ(lines_of(read_file(trace)).size(), 1u) << read_file(trace);
+    EXPECT_EQ(call(tracer.entry("ea"), *ep::find("ea"), {value{1}}).integer, 3);
+    EXPECT_TRUE(is_loaded(fake));
+    EXPECT_EQ(call(tracer.entry("eb"), *ep::find("eb"), {value{2}}).integer, 6);
+  }
+  EXPECT_FALSE(is_loaded(fake)) << "the tracer's unload releases the driver";
+  const std::vector<std::string> lines = lines_of(read_file(trace));
+  ASSERT_EQ(lines.size(), 5u) << read_file(trace);
+  EXPECT_EQ(lines[0].rfind("load format=1 ", 0), 0u);
+  EXPECT_EQ(lines[1], "ready nea=3 nead=3 neb=3 nsa=3 nsad=3 nsb=3");
+  EXPECT_EQ(lines[2].rfind("call 1 ea i:1 -> i:3 ", 0), 0u);
+  EXPECT_EQ(lines[3].rfind("call 2 eb i:2 -> i:6 ", 0), 0u);
+  EXPECT_EQ(lines[4].rfind("unload calls=2 ", 0), 0u);
+}
+
 // Arguments the real driver answers the same way twice in a row: channel 3
 // (no clock, no CD tray), values it echoes.
 std::vector<value> steady_arguments(const ep::entry_point& e) {

@@ -3,19 +3,21 @@
 // a driver can be missing, and what a call's line and notes say.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "entry_points/conventions.h"
 #include "entry_points/table.h"
 #include "fake_os.h"
+#include "measured_call/measured_call.h"
 #include "tracer/call.h"
-#include "tracer/measured_call.h"
 #include "tracer/tracer.h"
 
 namespace fake_driver {
@@ -84,14 +86,16 @@ class tracer_logic : public ::testing::Test {
 
   void load_tracer() { load({"fake", "libfake.so", "/fake/libfake_trace.so"}, &own_entry); }
 
-  // The lines of one traced call, times cut off; the driver leaves the
-  // stack as its family should unless stack_delta says otherwise.
+  // The lines of one traced call, as an export makes it, times cut off; the
+  // driver leaves the stack as its family should unless stack_delta says
+  // otherwise.
   static constexpr int as_expected = -1000;
   std::string one_call(std::string_view name, std::vector<value> arguments, value result,
                        int stack_delta = as_expected, host_stack where = {}) {
     const entry_points::entry_point& e = *entry_points::find(name);
     if (stack_delta == as_expected) stack_delta = expected_stack_delta(e.family, e.signature);
     arguments.push_back({});
+    use_driver();
     const std::size_t before = fake::the_world().appends.size();
     call c(index_of(name), arguments.data(), where);
     c.entered();
@@ -109,17 +113,53 @@ class tracer_logic : public ::testing::Test {
   }
 };
 
-TEST_F(tracer_logic, load_names_the_tracer_and_the_driver_then_the_name_lists) {
+TEST_F(tracer_logic, load_names_the_tracer_and_the_driver_and_the_first_call_loads_it) {
   load_tracer();
-  EXPECT_EQ(fake::the_world().opened_libraries, std::vector<std::string>{driver_path});
   EXPECT_EQ(fake::the_world().trace_paths, std::vector<std::string>{"/fake/fake_trace.log"});
   EXPECT_EQ(fake::the_world().trace(),
             "load format=1 pid=42 thread=1 tracer=\"/fake/libfake_trace.so\" "
-            "driver=\"/fake/libfake.so\"\n"
-            "ready nea=2 nead=2 neb=2 nsa=2 nsad=2 nsb=2\n");
-  EXPECT_EQ(fake::the_world().appends.size(), 2u)
-      << "the load line goes out before the driver loads";
+            "driver=\"/fake/libfake.so\"\n");
+  EXPECT_TRUE(fake::the_world().opened_libraries.empty()) << "nothing is loaded at load";
+  EXPECT_EQ(real_entry(index_of("ea")), nullptr);
+
+  use_driver();
+  use_driver();
+  EXPECT_EQ(fake::the_world().opened_libraries, std::vector<std::string>{driver_path});
+  ASSERT_EQ(fake::the_world().appends.size(), 2u);
+  EXPECT_EQ(fake::the_world().appends[1], "ready nea=2 nead=2 neb=2 nsa=2 nsad=2 nsb=2\n");
   EXPECT_NE(real_entry(index_of("ea")), nullptr);
+}
+
+// Two first calls at once: the second waits while the first loads the
+// driver, which loads once; a call from the loading thread itself (the
+// driver's load steps calling back) goes on without it instead of waiting
+// for itself.
+TEST_F(tracer_logic, the_driver_loads_once_when_two_threads_call_first_at_once) {
+  load_tracer();
+  std::thread second;
+  std::atomic<bool> second_went_on{false};
+  bool second_saw_ready = false;
+  bool loading_thread_went_on = false;
+  fake::the_world().while_opening = [&] {
+    second = std::thread([&] {
+      use_driver();
+      second_saw_ready = fake::the_world().trace().find("\nready ") != std::string::npos;
+      second_went_on = true;
+    });
+    // The second caller waits, yielding, until the load ends.
+    const int yields = fake::the_world().yields.load();
+    while (fake::the_world().yields.load() < yields + 3 && !second_went_on) {
+      std::this_thread::yield();
+    }
+    use_driver();
+    loading_thread_went_on = true;
+  };
+  use_driver();
+  second.join();
+  EXPECT_EQ(fake::the_world().opened_libraries, std::vector<std::string>{driver_path});
+  EXPECT_TRUE(loading_thread_went_on);
+  EXPECT_TRUE(second_saw_ready) << "the second call went on before the driver was loaded";
+  EXPECT_EQ(fake::the_world().appends.size(), 2u);
 }
 
 TEST_F(tracer_logic, load_tells_why_the_driver_cannot_be_used) {
@@ -157,6 +197,7 @@ TEST_F(tracer_logic, load_tells_why_the_driver_cannot_be_used) {
     fake::reset();
     if (c.library) fake::the_world().libraries[driver_path].symbols = c.symbols;
     load_tracer();
+    use_driver();
     ASSERT_EQ(fake::the_world().appends.size(), 2u) << c.what;
     EXPECT_EQ(fake::the_world().appends[1], c.line) << c.what;
     EXPECT_EQ(real_entry(index_of("ea")) != nullptr, c.what == std::string("two missing"))
@@ -178,6 +219,7 @@ TEST_F(tracer_logic, load_reports_a_bad_configuration_line_and_follows_the_rest)
 TEST_F(tracer_logic, traces_nothing_when_the_trace_cannot_be_opened_and_still_forwards) {
   fake::the_world().refused_traces.push_back("/fake/fake_trace.log");
   load_tracer();
+  use_driver();
   EXPECT_NE(real_entry(index_of("ea")), nullptr);
   call c(index_of("ea"), std::vector<value>{value::of(1)}.data(), {});
   c.entered();
@@ -288,7 +330,7 @@ TEST_F(tracer_logic, notes_a_host_whose_stack_drifts_by_the_arguments_at_each_ca
     }
     return last.substr(last.find('\n') + 1);
   };
-  if (!measured_calls_available()) {
+  if (!host::measured_calls_available()) {
     // One convention: nothing to tell, whatever the stack does.
     EXPECT_EQ(calls("ea", 4, 3), "");
     GTEST_SKIP() << "the families' conventions differ only on 32-bit x86 Windows";

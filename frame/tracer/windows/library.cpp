@@ -1,6 +1,9 @@
-// Load and unload on Windows: DllMain at process attach and detach. At a
-// detach because the process ends, the driver is left to Windows, which
-// detaches it on its own.
+// Load and unload on Windows: DllMain at process attach and detach. The
+// attach reads the settings and opens the trace only: the driver is loaded
+// by the first call, outside the loader's lock, so that no library is
+// loaded from DllMain and the driver's own load steps run as a host's
+// LoadLibraryA runs them. At a detach because the process ends, the driver
+// is left to Windows, which detaches it on its own.
 #include <windows.h>
 
 #include "systemepc.h"

@@ -9,6 +9,12 @@ void* load(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTL
 void* symbol(void* library, const char* name) { return dlsym(library, name); }
 void unload(void* library) { dlclose(library); }
 
+bool is_loaded(const std::string& path) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (library != nullptr) dlclose(library);
+  return library != nullptr;
+}
+
 void set_variable(const char* name, const char* value) {
   if (value == nullptr) {
     unsetenv(name);

@@ -17,6 +17,8 @@ void* symbol(void* library, const char* name) {
 
 void unload(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
+bool is_loaded(const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; }
+
 void set_variable(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
 
 // The libraries sit beside the test program.
