@@ -44,14 +44,17 @@ struct named_channel {
   list in;
   std::string_view name;
 };
+// A table, one row a line:
+// clang-format off
 constexpr named_channel channels[] = {
-    {list::nea, "temperature (\xB0" "C)"},
+    {list::nea,  "temperature (\xB0" "C)"},
     {list::nead, "temperature (\xB0" "C)"},
-    {list::neb, "alarm (temperature above the setpoint)"},
-    {list::nsa, "fan (%)"},
+    {list::neb,  "alarm (temperature above the setpoint)"},
+    {list::nsa,  "fan (%)"},
     {list::nsad, "setpoint (\xB0" "C)"},
-    {list::nsb, "heater"},
+    {list::nsb,  "heater"},
 };
+// clang-format on
 
 constexpr bool names_fit() {
   for (const named_channel& c : channels) {

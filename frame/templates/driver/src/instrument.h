@@ -1,7 +1,7 @@
-// The instrument behind the @NAME@ driver, as its core uses it. Here it is a
-// simulation, a thermostat: its temperature follows a sine of the clock,
-// and its heater and fan are switched by the driver's outputs.
-// instrument.cpp is the one place where device I/O goes.
+// The instrument behind the @NAME@ driver, as its core uses
+// it. Here it is a simulation, a thermostat: its temperature follows a sine
+// of the clock, and its heater and fan are switched by the driver's
+// outputs. instrument.cpp is the one place where device I/O goes.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string name = "@NAME@";
+// Windows-1252: "\xB0" is the degree sign.
+constexpr std::string_view temperature =
+    "temperature (\xB0"
+    "C)";
+constexpr std::string_view setpoint =
+    "setpoint (\xB0"
+    "C)";
+
 // The folder the library is in, as the frame's load step would tell the
 // core: here one of the test's own, for its configuration files.
 const fs::path folder = fs::absolute("core_test_files");
@@ -52,11 +61,11 @@ void the_simulation_follows_a_sine_of_the_minute() {
 
 void each_list_names_its_channels_from_the_table() {
   loaded_driver driver;
-  CHECK(core::nea(0) == "temperature (\xB0" "C)");
-  CHECK(core::nead(0) == "temperature (\xB0" "C)");
+  CHECK(core::nea(0) == temperature);
+  CHECK(core::nead(0) == temperature);
   CHECK(core::neb(0) == "alarm (temperature above the setpoint)");
   CHECK(core::nsa(0) == "fan (%)");
-  CHECK(core::nsad(0) == "setpoint (\xB0" "C)");
+  CHECK(core::nsad(0) == setpoint);
   CHECK(core::nsb(0) == "heater");
   for (auto name : {core::nea, core::nead, core::neb, core::nsa, core::nsad, core::nsb}) {
     CHECK(name(1) == core::no_name);  // the end of the list
@@ -95,12 +104,12 @@ void the_detail_names_the_configured_port() {
   write_configuration("# the USB adapter\nport = COM3   # its second port\n");
   {
     loaded_driver driver;
-    CHECK(core::detail() == "@NAME@: simulated thermostat, port COM3");
+    CHECK(core::detail() == name + ": simulated thermostat, port COM3");
     CHECK(core::cdetail() == core::detail());
   }
   fs::remove(folder / "@NAME@.conf");
   loaded_driver driver;
-  CHECK(core::detail() == "@NAME@: simulated thermostat, no port configured");
+  CHECK(core::detail() == name + ": simulated thermostat, no port configured");
 }
 
 void a_new_load_starts_afresh() {

@@ -18,6 +18,8 @@ using systemepc::host::driver;
 
 namespace {
 
+const std::string name = "@NAME@";
+
 // A text result, copied at once.
 std::string text(const systemepc::host::value& result) {
   const char* const* pointer = std::get_if<const char*>(&result);
@@ -31,8 +33,11 @@ void calls_reach_the_core(const fs::path& library) {
     return;
   }
   CHECK(d.missing().empty());
-  CHECK(text(d.call("ctitre", {})) == "@NAME@");
-  CHECK(text(d.call("cneadstr", {"0"})) == "temperature (\xB0" "C)");
+  CHECK(text(d.call("ctitre", {})) == name);
+  // Windows-1252: "\xB0" is the degree sign.
+  CHECK(text(d.call("cneadstr", {"0"})) ==
+        "temperature (\xB0"
+        "C)");
   // A value set through a text form, read back through a double form.
   CHECK(text(d.call("csadstr", {"0", "21.5"})) == "21.5000000000");
   CHECK(std::get<double>(d.call("rsadouble", {0.0})) == 21.5);
@@ -52,11 +57,11 @@ void the_configuration_beside_the_library_is_read(const fs::path& library) {
   fs::create_directories(folder);
   const fs::path copy = folder / library.filename();
   fs::copy_file(library, copy);
-  std::ofstream(folder / "@NAME@.conf", std::ios::binary) << "port = COM7\n";
+  std::ofstream(folder / (name + ".conf"), std::ios::binary) << "port = COM7\n";
   {
     driver d(copy.string());
     if (CHECK(d.loaded())) {
-      CHECK(text(d.call("detail", {})) == "@NAME@: simulated thermostat, port COM7");
+      CHECK(text(d.call("detail", {})) == name + ": simulated thermostat, port COM7");
     }
   }
   fs::remove_all(folder);
