@@ -25,7 +25,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-packaging_name=package.sh
+packaging_name="package.sh"  # in its messages
 # shellcheck source=../frame/packaging/packaging.sh
 . "$source_dir/frame/packaging/packaging.sh"
 die() { packaging_die "$@"; }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The frame's packaging: bash functions that make reproducible packages of
 # a configured and built tree, shared by the packaging of systemepc itself
 # and of every driver made with new-driver (package-driver). Sourced; each

@@ -373,6 +373,10 @@ TEST(installed_kit_setup, installs_the_kit_from_the_dev_package_and_makes_a_proj
                   kit_work.string());
   ASSERT_EQ(made.status, 0) << shown(made);
   EXPECT_NE(made.out.find("on an installed frame"), std::string::npos) << made.out;
+  // Outside the system's folders, it says how the frame is found.
+  EXPECT_NE(made.out.find("CMAKE_PREFIX_PATH=" + kit_prefix.string() + " bash scripts/run.sh"),
+            std::string::npos)
+      << made.out;
   EXPECT_EQ(files_under(kit_project), project_files("kit_box"));
   EXPECT_EQ(naming_outside(kit_project, {checkout, kit_work}), std::vector<std::string>{});
 }
