@@ -1,13 +1,14 @@
 # Install layout (GNUInstallDirs) and what this project installs besides its
 # targets (their rules sit beside them, in drivers/systemepc/, frame/probe/
 # and frame/tracer/): the header, the README and example hosts, the probe's
-# manual page, a pkg-config file and a CMake package. Every file is in one of
-# five components: runtime (the library and its FFI declarations),
-# development (header, import libraries, package files), tools (the probe
-# and its manual page, the tracer and on Linux its configuration file),
-# documentation, and archive (what only the archives need: the CMake package
-# where a CMake without Debian's multiarch folders looks); scripts/package.sh
-# makes packages of them.
+# manual page, a pkg-config file and a CMake package, and on Linux the driver
+# kit. Every file is in one of six components: runtime (the library and its
+# FFI declarations), development (header, import libraries, package files),
+# tools (the probe and its manual page, the tracer and on Linux its
+# configuration file), documentation, kit (the frame with its template and
+# systemepc-new-driver, for drivers of one's own) and archive (what only the
+# archives need: the CMake package where a CMake without Debian's multiarch
+# folders looks); scripts/package.sh makes packages of them.
 include_guard(GLOBAL)
 
 # What is built names neither this checkout's folder nor the build's
@@ -18,16 +19,12 @@ foreach(language C CXX)
          " -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
 endforeach()
 
-# Debian and its derivatives keep libraries in the multiarch folder
-# (lib/x86_64-linux-gnu) whatever the prefix; their compilers name it.
-if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND SYSTEMEPC_OS STREQUAL "linux")
-  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-multiarch OUTPUT_VARIABLE multiarch
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
-  if(status EQUAL 0 AND multiarch MATCHES "^[a-z0-9_]+-linux-[a-z0-9_]+$")
-    set(CMAKE_INSTALL_LIBDIR lib/${multiarch} CACHE PATH "Object code libraries (LIBDIR)")
-  endif()
+# The install layout (GNUInstallDirs, and Debian's multiarch library folder)
+# is the frame's, as every driver's.
+if(NOT PROJECT_VERSION VERSION_EQUAL SYSTEMEPC_FRAME_VERSION)
+  message(FATAL_ERROR "systemepc: the project is version ${PROJECT_VERSION}, its frame"
+                      " ${SYSTEMEPC_FRAME_VERSION} (frame/cmake/systemepc_frame_version.cmake)")
 endif()
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 foreach(dir BINDIR LIBDIR INCLUDEDIR DATADIR DOCDIR)
@@ -108,6 +105,29 @@ include(\"\${CMAKE_CURRENT_LIST_DIR}/../../@multiarch@/cmake/systemepc/@file@.cm
     install(FILES ${CMAKE_BINARY_DIR}/package_files/archive/${file}.cmake
             DESTINATION lib/cmake/systemepc COMPONENT archive)
   endforeach()
+endif()
+
+# The driver kit, on Linux (a driver is built from Linux, for Linux and
+# Windows): the frame, sources for the build machine, in
+# share/systemepc-frame, where find_package(systemepc-frame) finds it under
+# the prefix; its command on the programs' path, a link into the frame, and
+# the command's manual page.
+if(SYSTEMEPC_OS STREQUAL "linux")
+  set(kit_dir ${CMAKE_INSTALL_DATADIR}/systemepc-frame)
+  install(DIRECTORY ${SYSTEMEPC_FRAME_ROOT}/ DESTINATION ${kit_dir} COMPONENT kit
+          USE_SOURCE_PERMISSIONS PATTERN "*.1.in" EXCLUDE)
+  cmake_path(RELATIVE_PATH kit_dir BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE kit_link)
+  install(CODE "
+    set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(MAKE_DIRECTORY \"\${bin}\")
+    file(CREATE_LINK \"${kit_link}/bin/systemepc-new-driver\" \"\${bin}/systemepc-new-driver\"
+         SYMBOLIC)
+    message(STATUS \"Installing: \${bin}/systemepc-new-driver\")"
+    COMPONENT kit)
+  configure_file(${SYSTEMEPC_FRAME_ROOT}/bin/systemepc-new-driver.1.in
+                 ${CMAKE_BINARY_DIR}/package_files/systemepc-new-driver.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/package_files/systemepc-new-driver.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kit)
 endif()
 
 # What scripts/package.sh needs to know of this build.

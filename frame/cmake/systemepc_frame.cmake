@@ -13,6 +13,8 @@ include_guard(GLOBAL)
 
 set(SYSTEMEPC_FRAME_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH SYSTEMEPC_FRAME_ROOT)
+string(REGEX REPLACE "/$" "" SYSTEMEPC_FRAME_ROOT "${SYSTEMEPC_FRAME_ROOT}")
+include(${CMAKE_CURRENT_LIST_DIR}/systemepc_frame_version.cmake)
 
 # The OS, chosen once; each layer names its OS files as <folder>/<os>/<file>.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -30,6 +32,18 @@ if(WIN32)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/glibc_symbols.cmake)
 endif()
+
+# The install layout: GNU's folders, and on Debian and its derivatives the
+# libraries in the multiarch folder (lib/x86_64-linux-gnu) whatever the
+# prefix, as their compilers name it.
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND SYSTEMEPC_OS STREQUAL "linux")
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-multiarch OUTPUT_VARIABLE multiarch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+  if(status EQUAL 0 AND multiarch MATCHES "^[a-z0-9_]+-linux-[a-z0-9_]+$")
+    set(CMAKE_INSTALL_LIBDIR lib/${multiarch} CACHE PATH "Object code libraries (LIBDIR)")
+  endif()
+endif()
+include(GNUInstallDirs)
 
 if(NOT TARGET systemepc_warnings)
   add_library(systemepc_warnings INTERFACE)
@@ -380,30 +394,155 @@ function(systemepc_import_libraries target name folder)
 endfunction()
 
 # systemepc_add_driver(<target> NAME <name> SOURCES <files> [LINKS <targets>]
-#                      [DESCRIPTION <text>])
+#                      [DESCRIPTION <text>] [CHECK <file>])
 # A driver library: lib<name>.so or <name>.dll, exporting exactly the listed
 # entry points and nothing else, needing nothing at run time but the C
 # library (and on Windows the system DLLs). SOURCES define the core
 # operations of core/core.h; LINKS are the layers they use; DESCRIPTION
-# is the Windows file description. On Windows the target's property
+# is the Windows file description (default: "<name> driver"). CHECK is the
+# driver's description for the probe's conformance check, copied beside the
+# library as <name>.check, where the probe looks for it. On Linux the C
+# maths library is linked where the driver calls it, its functions bound to
+# versions that glibc 2.17 has. On Windows the target's property
 # SYSTEMEPC_IMPORT_LIBRARIES names its import libraries (.dll.a, .lib).
 # The caller's variables are left as they were: the library is made in a
 # folder scope of its own (cmake/driver).
 function(systemepc_add_driver target)
-  cmake_parse_arguments(arg "" "NAME;DESCRIPTION" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(arg "" "NAME;DESCRIPTION;CHECK" "SOURCES;LINKS" ${ARGN})
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "systemepc_add_driver(${target}): NAME and SOURCES are needed")
   endif()
   set(SYSTEMEPC_DRIVER_TARGET ${target})
   set(SYSTEMEPC_DRIVER_NAME ${arg_NAME})
   set(SYSTEMEPC_DRIVER_DESCRIPTION "${arg_DESCRIPTION}")
+  if(SYSTEMEPC_DRIVER_DESCRIPTION STREQUAL "")
+    set(SYSTEMEPC_DRIVER_DESCRIPTION "${arg_NAME} driver")
+  endif()
   set(SYSTEMEPC_DRIVER_LINKS ${arg_LINKS})
   set(SYSTEMEPC_DRIVER_SOURCES)
   foreach(file IN LISTS arg_SOURCES)
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
     list(APPEND SYSTEMEPC_DRIVER_SOURCES ${file})
   endforeach()
+  set(SYSTEMEPC_DRIVER_CHECK "")
+  if(arg_CHECK)
+    cmake_path(ABSOLUTE_PATH arg_CHECK BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE SYSTEMEPC_DRIVER_CHECK)
+    if(NOT EXISTS ${SYSTEMEPC_DRIVER_CHECK})
+      message(FATAL_ERROR "systemepc_add_driver(${target}): no file ${SYSTEMEPC_DRIVER_CHECK}")
+    endif()
+  endif()
   add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/cmake/driver ${CMAKE_CURRENT_BINARY_DIR}/${target})
+endfunction()
+
+# systemepc_add_driver_test(<target> SOURCES <files> [CORE <driver>]
+#                           [DRIVER <driver>] [LINKS <targets>] [ARGS <arguments>])
+# A test program of a driver's own, run by CTest (under the toolchain's
+# emulator, Wine or qemu, on cross builds), linked with the C++ runtime
+# inside on Windows so that it runs where the DLL does. CORE compiles that
+# driver's core (its SOURCES, with its LINKS) into the program, to call the
+# core operations of core/core.h directly: the program then opens the
+# private memory (memory/memory.h) and calls core::load() itself, and
+# defines core::library_path(), which the frame's load step gives the
+# library. DRIVER gives the program the driver's file as its first argument
+# (for a host test that loads it); ARGS follow.
+function(systemepc_add_driver_test target)
+  cmake_parse_arguments(arg "" "CORE;DRIVER" "SOURCES;LINKS;ARGS" ${ARGN})
+  if(NOT arg_SOURCES)
+    message(FATAL_ERROR "systemepc_add_driver_test(${target}): SOURCES are needed")
+  endif()
+  add_executable(${target} ${arg_SOURCES})
+  target_compile_features(${target} PRIVATE cxx_std_20)
+  target_link_libraries(${target} PRIVATE ${arg_LINKS} systemepc_warnings)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+  if(arg_CORE)
+    if(NOT TARGET ${arg_CORE})
+      message(FATAL_ERROR "systemepc_add_driver_test(${target}): CORE names no target")
+    endif()
+    get_target_property(sources ${arg_CORE} SYSTEMEPC_DRIVER_SOURCES)
+    get_target_property(links ${arg_CORE} SYSTEMEPC_DRIVER_LINKS)
+    if(NOT sources)
+      message(FATAL_ERROR "systemepc_add_driver_test(${target}): ${arg_CORE} is no driver")
+    endif()
+    if(NOT links)
+      set(links)
+    endif()
+    # Compiled as the driver compiles it; the frame's headers that the core
+    # may include (boundary/result_buffer.h for its texts' length) seen.
+    add_library(${target}_core OBJECT ${sources})
+    target_link_libraries(${target}_core PUBLIC systemepc_core systemepc_memory systemepc_textnum
+                                                ${links} PRIVATE systemepc_library_code)
+    target_include_directories(${target}_core PRIVATE
+                               $<TARGET_PROPERTY:systemepc_boundary,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_link_libraries(${target} PRIVATE ${target}_core)
+  endif()
+  set(arguments)
+  if(arg_DRIVER)
+    if(NOT TARGET ${arg_DRIVER})
+      message(FATAL_ERROR "systemepc_add_driver_test(${target}): DRIVER names no target")
+    endif()
+    add_dependencies(${target} ${arg_DRIVER})
+    set(arguments $<TARGET_FILE:${arg_DRIVER}>)
+  endif()
+  add_test(NAME ${target} COMMAND ${target} ${arguments} ${arg_ARGS})
+endfunction()
+
+# systemepc_install_driver(<target> [COMPONENT <component>])
+# What cmake --install puts in place for a driver made by
+# systemepc_add_driver(): the library (in the library folder on Linux, with
+# the programs on Windows) with its description for the conformance check
+# beside it, the FFI declarations of its entry points
+# (share/<name>/<name>.cdef) and on Windows its import libraries; all in
+# COMPONENT (default: runtime). The frame's packaging (packaging/package-driver)
+# makes packages of that component, named by the project's name and version.
+function(systemepc_install_driver target)
+  cmake_parse_arguments(arg "" "COMPONENT" "" ${ARGN})
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT runtime)
+  endif()
+  get_target_property(name ${target} OUTPUT_NAME)
+  get_target_property(check ${target} SYSTEMEPC_DRIVER_CHECK)
+  if(WIN32)
+    set(library_dir ${CMAKE_INSTALL_BINDIR})
+  else()
+    set(library_dir ${CMAKE_INSTALL_LIBDIR})
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${arg_COMPONENT}
+                            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${arg_COMPONENT})
+  if(check)
+    install(FILES ${check} DESTINATION ${library_dir} RENAME ${name}.check
+            COMPONENT ${arg_COMPONENT})
+  endif()
+  install(FILES ${CMAKE_BINARY_DIR}/share/${name}/${name}.cdef
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${name} COMPONENT ${arg_COMPONENT})
+  if(WIN32)
+    get_target_property(import_libraries ${target} SYSTEMEPC_IMPORT_LIBRARIES)
+    install(FILES ${import_libraries} DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            COMPONENT ${arg_COMPONENT})
+  endif()
+  # What packaging/package-driver needs to know of this build.
+  set(licence ${PROJECT_SOURCE_DIR}/LICENSE)
+  if(NOT EXISTS ${licence})
+    set(licence "")
+  endif()
+  set(summary "${PROJECT_DESCRIPTION}")
+  if(summary STREQUAL "")
+    set(summary "${name} driver")
+  endif()
+  string(REPLACE "'" "" summary "${summary}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package_files/driver.env CONTENT
+"# Read by the frame's packaging/package-driver.
+name='${name}'
+version='${PROJECT_VERSION}'
+summary='${summary}'
+system='${SYSTEMEPC_OS}'
+libdir='${CMAKE_INSTALL_LIBDIR}'
+component='${arg_COMPONENT}'
+licence='${licence}'
+frame='${SYSTEMEPC_FRAME_ROOT}'
+" @ONLY)
 endfunction()
 
 # systemepc_add_host()

@@ -41,6 +41,11 @@ cd "$out" || exit 1
 # The README and every example host of the sources.
 docs="share/doc/systemepc/README.md
 $(find "$examples_dir" -mindepth 2 -maxdepth 2 -name 'host.*' -printf 'share/doc/systemepc/examples/%P\n')"
+# The driver kit (Linux): every file of the frame but the manual pages'
+# sources, its command and the command's manual page.
+kit="bin/systemepc-new-driver
+share/man/man1/systemepc-new-driver.1.gz
+$(find "$source_dir/frame" -type f ! -name '*.1.in' -printf 'share/systemepc-frame/%P\n')"
 
 if [ "$system" = linux ]; then
   triplet=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
@@ -64,7 +69,8 @@ usr/share/systemepc/systemepc.cdef"
 usr/lib/$triplet/cmake/systemepc/systemepcConfig.cmake
 usr/lib/$triplet/cmake/systemepc/systemepcConfigVersion.cmake
 usr/lib/$triplet/pkgconfig/systemepc.pc
-$(echo "$docs" | sed 's|^|usr/|')"
+$(echo "$docs" | sed 's|^|usr/|')
+$(echo "$kit" | sed 's|^|usr/|')"
   wanted[systemepc-tools]="usr/bin/systemepc-probe
 usr/lib/$triplet/systemepc/libsystemepc_trace.so
 usr/lib/$triplet/systemepc/systemepc_trace.conf
@@ -79,6 +85,8 @@ usr/share/doc/$package/copyright"
   done
   own[libsystemepc1]+="
 usr/share/lintian/overrides/libsystemepc1"
+  own[libsystemepc-dev]+="
+usr/share/lintian/overrides/libsystemepc-dev"
   for package in "${packages[@]}"; do
     deb=${package}_${version}_$arch.deb
     field() { dpkg-deb -f "$deb" "$1"; }
@@ -116,6 +124,15 @@ usr/share/lintian/overrides/libsystemepc1"
   same "$deb triggers" "$(dpkg-deb -I "$deb" triggers 2>&1)" "activate-noawait ldconfig"
   same "libsystemepc-dev Depends" \
     "$(dpkg-deb -f "libsystemepc-dev_${version}_$arch.deb" Depends)" "libsystemepc1 (= $version)"
+  # The kit's command is a link into the frame, which its files hold as the
+  # sources do.
+  grep -q -- "^lrwxrwxrwx .* ./usr/bin/systemepc-new-driver -> ../share/systemepc-frame/bin/systemepc-new-driver$" \
+    <<<"$(dpkg-deb -c "libsystemepc-dev_${version}_$arch.deb")" ||
+    fail "libsystemepc-dev: usr/bin/systemepc-new-driver is not a link to the frame's command"
+  while IFS= read -r file; do
+    cmp -s "$work/root/usr/share/systemepc-frame/$file" "$source_dir/frame/$file" ||
+      fail "libsystemepc-dev: usr/share/systemepc-frame/$file is not the frame's $file"
+  done < <(echo "$kit" | sed -n 's|^share/systemepc-frame/||p')
   # The probe asks for the C library alone, and no newer one than the
   # library does: the C++ runtime is linked in.
   deb=systemepc-tools_${version}_$arch.deb

@@ -1,7 +1,10 @@
 # Installs the build into a fresh PREFIX, as a user does, and checks the
 # tree: each file a user needs is there, and nothing else is (no test
-# program, fake driver, benchmark or test-only example file).
-#   BUILD, PREFIX, SYSTEM (linux or windows), LIBDIR, DOCDIR
+# program, fake driver, benchmark or test-only example file). On Linux the
+# driver kit too: every file of the frame FRAME (but the manual pages'
+# sources) the same in share/systemepc-frame, and systemepc-new-driver a
+# link to the frame's command.
+#   BUILD, PREFIX, SYSTEM (linux or windows), LIBDIR, DOCDIR, FRAME
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -19,7 +22,13 @@ if(SYSTEM STREQUAL "windows")
 else()
   list(APPEND wanted bin/systemepc-probe ${LIBDIR}/libsystemepc.so ${LIBDIR}/systemepc.check
                      share/man/man1/systemepc-probe.1 ${LIBDIR}/systemepc/libsystemepc_trace.so
-                     ${LIBDIR}/systemepc/systemepc_trace.conf)
+                     ${LIBDIR}/systemepc/systemepc_trace.conf
+                     bin/systemepc-new-driver share/man/man1/systemepc-new-driver.1)
+  file(GLOB_RECURSE frame_files LIST_DIRECTORIES false RELATIVE ${FRAME} ${FRAME}/*)
+  list(FILTER frame_files EXCLUDE REGEX "\\.1\\.in$")
+  foreach(file IN LISTS frame_files)
+    list(APPEND wanted share/systemepc-frame/${file})
+  endforeach()
   if(LIBDIR MATCHES "^lib/[^/]+$")
     # The CMake package where CMake without multiarch folders looks.
     list(APPEND wanted lib/cmake/systemepc/systemepcConfig.cmake
@@ -53,6 +62,21 @@ endif()
 file(STRINGS ${PREFIX}/${LIBDIR}/pkgconfig/systemepc.pc prefix_line REGEX "^prefix=")
 if(NOT prefix_line STREQUAL "prefix=${PREFIX}")
   list(APPEND problems "systemepc.pc says '${prefix_line}', not prefix=${PREFIX}")
+endif()
+if(SYSTEM STREQUAL "linux")
+  foreach(file IN LISTS frame_files)
+    if(EXISTS ${PREFIX}/share/systemepc-frame/${file})
+      file(SHA256 ${FRAME}/${file} source)
+      file(SHA256 ${PREFIX}/share/systemepc-frame/${file} copy)
+      if(NOT source STREQUAL copy)
+        list(APPEND problems "share/systemepc-frame/${file} differs from the frame's")
+      endif()
+    endif()
+  endforeach()
+  file(READ_SYMLINK ${PREFIX}/bin/systemepc-new-driver link)
+  if(NOT link STREQUAL "../share/systemepc-frame/bin/systemepc-new-driver")
+    list(APPEND problems "bin/systemepc-new-driver links to '${link}', not into the frame")
+  endif()
 endif()
 if(problems)
   list(JOIN problems "\n  " problems)

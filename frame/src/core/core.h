@@ -63,4 +63,10 @@ std::string_view cdetail() noexcept;
 // null. Returns when the calibration is done.
 std::string_view calibration(const char* text) noexcept;
 
+// Given by the frame, for a driver that keeps a configuration beside its
+// library: the path of this library's own file (lib<name>.so, <name>.dll),
+// absolute, as the OS loaded it; "" when the OS does not tell. Known from
+// before load() until after unload().
+std::string_view library_path() noexcept;
+
 }  // namespace systemepc::core

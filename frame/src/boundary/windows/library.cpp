@@ -1,14 +1,39 @@
 // Load and unload on Windows: DllMain runs the load steps at process attach
-// and releases the private memory at process detach.
+// and releases the private memory at process detach. At attach it first
+// asks for the DLL's own file, for core::library_path().
 #include <windows.h>
 
+#include <cstddef>
+#include <string_view>
+
 #include "boundary/library.h"
+#include "core/core.h"
+
+namespace {
+
+char own_path[32768];
+std::size_t own_length = 0;
+
+void remember_own_path(HINSTANCE instance) {
+  const DWORD length = GetModuleFileNameA(instance, own_path, sizeof own_path);
+  // A path that does not fit is cut by Windows: none rather than a wrong one.
+  own_length = length < sizeof own_path ? length : 0;
+}
+
+}  // namespace
+
+namespace systemepc::core {
+
+std::string_view library_path() noexcept { return {own_path, own_length}; }
+
+}  // namespace systemepc::core
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
+      remember_own_path(instance);
       systemepc::boundary::load();
       break;
     case DLL_PROCESS_DETACH:

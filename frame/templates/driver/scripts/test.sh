@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the @NAME@ driver for Linux and both Windows targets and runs each
-# build's tests through CTest: the probe's conformance pass, under Wine for
-# the DLLs. Name presets to run only those: scripts/test.sh linux mingw-i686
+# build's tests through CTest: the core's unit test, the host test and the
+# probe's conformance pass, under Wine for the DLLs. Name presets to run
+# only those (scripts/test.sh linux mingw-i686); linux-i686, linux-aarch64
+# and linux-armhf are there too (the ARM tests run under qemu-user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +36,15 @@ prepare_wine() {
 for preset in "${presets[@]}"; do
   case $preset in
     linux) ;;
+    linux-i686) need i686-linux-gnu-g++ "Debian: apt-get install g++-i686-linux-gnu" ;;
+    linux-aarch64)
+      need aarch64-linux-gnu-g++ "Debian: apt-get install g++-aarch64-linux-gnu"
+      need qemu-aarch64 "Debian: apt-get install qemu-user"
+      ;;
+    linux-armhf)
+      need arm-linux-gnueabihf-g++ "Debian: apt-get install g++-arm-linux-gnueabihf"
+      need qemu-arm "Debian: apt-get install qemu-user"
+      ;;
     mingw-i686)
       need i686-w64-mingw32-g++-posix "Debian: apt-get install mingw-w64"
       prepare_wine
@@ -43,7 +54,8 @@ for preset in "${presets[@]}"; do
       prepare_wine
       ;;
     *)
-      echo "scripts/test.sh: no preset '$preset' (linux, mingw-i686, mingw-x86_64)" >&2
+      echo "scripts/test.sh: no preset '$preset' (linux, linux-i686, linux-aarch64, linux-armhf," \
+        "mingw-i686, mingw-x86_64)" >&2
       exit 1
       ;;
   esac
