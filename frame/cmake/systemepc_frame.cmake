@@ -489,18 +489,24 @@ function(systemepc_add_driver_test target)
   add_test(NAME ${target} COMMAND ${target} ${arguments} ${arg_ARGS})
 endfunction()
 
-# systemepc_install_driver(<target> [COMPONENT <component>])
+# systemepc_install_driver(<target> [COMPONENT <component>]
+#                          [DEVELOPMENT_COMPONENT <component>])
 # What cmake --install puts in place for a driver made by
 # systemepc_add_driver(): the library (in the library folder on Linux, with
 # the programs on Windows) with its description for the conformance check
 # beside it, the FFI declarations of its entry points
 # (share/<name>/<name>.cdef) and on Windows its import libraries; all in
-# COMPONENT (default: runtime). The frame's packaging (packaging/package-driver)
-# makes packages of that component, named by the project's name and version.
+# COMPONENT (default: runtime), but the import libraries in
+# DEVELOPMENT_COMPONENT where given. The frame's packaging
+# (packaging/package-driver) makes packages of COMPONENT, named by the
+# project's name and version.
 function(systemepc_install_driver target)
-  cmake_parse_arguments(arg "" "COMPONENT" "" ${ARGN})
+  cmake_parse_arguments(arg "" "COMPONENT;DEVELOPMENT_COMPONENT" "" ${ARGN})
   if(NOT arg_COMPONENT)
     set(arg_COMPONENT runtime)
+  endif()
+  if(NOT arg_DEVELOPMENT_COMPONENT)
+    set(arg_DEVELOPMENT_COMPONENT ${arg_COMPONENT})
   endif()
   get_target_property(name ${target} OUTPUT_NAME)
   get_target_property(check ${target} SYSTEMEPC_DRIVER_CHECK)
@@ -520,7 +526,7 @@ function(systemepc_install_driver target)
   if(WIN32)
     get_target_property(import_libraries ${target} SYSTEMEPC_IMPORT_LIBRARIES)
     install(FILES ${import_libraries} DESTINATION ${CMAKE_INSTALL_LIBDIR}
-            COMPONENT ${arg_COMPONENT})
+            COMPONENT ${arg_DEVELOPMENT_COMPONENT})
   endif()
   # What packaging/package-driver needs to know of this build.
   set(licence ${PROJECT_SOURCE_DIR}/LICENSE)
