@@ -28,7 +28,13 @@ standard output, in order. A checked run must also leave standard error empty
 and end with status 0; every run must end with status 0.
 
 --install prepares what the README's reader has: this build installed into a
-prefix (DIR/prefix), with PKG_CONFIG_PATH at its pkgconfig folder.
+prefix (DIR/prefix), with PKG_CONFIG_PATH at its pkgconfig folder, its bin/ at
+the front of PATH and CMAKE_PREFIX_PATH at the prefix, as a reader who
+installed the packages has them in the system's folders.
+--home gives the blocks a home folder of their own (DIR/home), for blocks that
+write to ~.
+--downloads puts the files of a folder (the packages and SHA256SUMS a release
+writes) into the folder the blocks start in, as a reader's downloads.
 
 Exit status: 0 every block right, 1 a block wrong or the README not as
 expected, 77 some block skipped for want of a runtime or tool (and none wrong).
@@ -277,6 +283,8 @@ def main():
     parser.add_argument("--install")
     parser.add_argument("--libdir", default="lib")
     parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--downloads")
+    parser.add_argument("--home", action="store_true")
     args = parser.parse_args()
     try:
         with open(args.readme, encoding="utf-8") as f:
@@ -285,9 +293,21 @@ def main():
         os.makedirs(args.work)
         work = os.path.realpath(args.work)
         runner = Runner(args.target, os.path.join(work, "reader"), os.path.join(work, "state"))
+        if args.home:
+            home = os.path.join(work, "home")
+            os.makedirs(home)
+            runner.env["HOME"] = home
+        if args.downloads:
+            for name in sorted(os.listdir(args.downloads)):
+                source = os.path.join(args.downloads, name)
+                if os.path.isfile(source):
+                    shutil.copy(source, runner.cwd)
         if args.install:
-            pkgconfig = install(args.cmake, args.install, os.path.join(work, "prefix"), args.libdir)
-            runner.env["PKG_CONFIG_PATH"] = pkgconfig
+            prefix = os.path.join(work, "prefix")
+            runner.env["PKG_CONFIG_PATH"] = install(args.cmake, args.install, prefix, args.libdir)
+            runner.env["PATH"] = os.pathsep.join([os.path.join(prefix, "bin"),
+                                                  runner.env.get("PATH", "")])
+            runner.env["CMAKE_PREFIX_PATH"] = prefix
         for block in blocks:
             runner.run(block)
     except ReadmeError as e:
