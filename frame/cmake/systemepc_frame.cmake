@@ -223,7 +223,7 @@ endif()
 
 # The frame's layers.
 systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
-                SOURCES rounding.cpp textnum.cpp)
+                SOURCES cp1252.cpp rounding.cpp textnum.cpp)
 target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope})
 systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES memory.cpp)
 # The core interface: the operations a driver provides and the answers of

@@ -5,39 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "textnum/cp1252.h"
+
 namespace systemepc::probe {
 
 namespace {
-// Code points of 0x80 to 0x9F; 0 marks the bytes that have none.
-constexpr std::array<char32_t, 32> high_controls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
-};
-
-// Every byte's code point: the table the conversion reads.
-constexpr std::array<char32_t, 256> make_code_points() {
-  std::array<char32_t, 256> points{};
-  for (std::size_t b = 0; b < 256; ++b) points[b] = static_cast<char32_t>(b);
-  for (std::size_t b = 0; b < 32; ++b)
-    points[0x80 + b] = high_controls[b] != 0 ? high_controls[b] : 0xFFFD;
-  return points;
-}
-constexpr std::array<char32_t, 256> code_points = make_code_points();
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -50,9 +22,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string utf8_from_cp1252(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (const char byte : text) append_utf8(out, code_points[static_cast<unsigned char>(byte)]);
+  std::string out(text.size() * textnum::utf8_max_per_byte, '\0');
+  char* const end = textnum::write_utf8(text, out.data(), textnum::undefined_byte::replacement);
+  out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Tests of the text-number conversions against their documented tables and
 // the edge cases around them.
 
+#include "textnum/cp1252.h"
 #include "textnum/rounding.h"
 #include "textnum/textnum.h"
 
@@ -556,6 +557,40 @@ TEST(text_round_trip, written_texts_read_back) {
   EXPECT_EQ(bits(tn::read_real(written_real(-0.0f).c_str())), bits(0.0f));
   for (std::int64_t value : {int64_min, int64_max, std::int64_t{0}, std::int64_t{-42}}) {
     EXPECT_EQ(tn::read_integer(written_integer(value).c_str()), value);
+  }
+}
+
+// ---------------------------------------------------------- UTF-8 texts
+
+std::string utf8_of(std::string_view cp1252, tn::undefined_byte undefined) {
+  std::string out(cp1252.size() * tn::utf8_max_per_byte + 1, '*');
+  char* const end = tn::write_utf8(cp1252, out.data(), undefined);
+  EXPECT_LE(end, out.data() + cp1252.size() * tn::utf8_max_per_byte) << "wrote past its room";
+  return std::string(out.data(), end);
+}
+
+TEST(write_utf8, each_kind_of_byte) {
+  struct utf8_case {
+    std::string_view cp1252;
+    std::string_view latin1;       // the five undefined bytes as their Latin-1 code points
+    std::string_view replacement;  // the five as U+FFFD
+  };
+  const utf8_case cases[] = {
+      {"Syst\xE8me PC", "Syst\xC3\xA8me PC", "Syst\xC3\xA8me PC"},
+      {"\xE9\xFF\xA0", "\xC3\xA9\xC3\xBF\xC2\xA0", "\xC3\xA9\xC3\xBF\xC2\xA0"},
+      {"\x80\x99\x9F", "\xE2\x82\xAC\xE2\x84\xA2\xC5\xB8", "\xE2\x82\xAC\xE2\x84\xA2\xC5\xB8"},
+      {"\x8C\x9C\x83", "\xC5\x92\xC5\x93\xC6\x92", "\xC5\x92\xC5\x93\xC6\x92"},
+      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\x01\x7F", "\x01\x7F", "\x01\x7F"},
+      {"", "", ""},
+      {std::string_view("ab\0cd", 5), "ab", "ab"},  // a NUL ends the text
+  };
+  for (const utf8_case& c : cases) {
+    SCOPED_TRACE(show(std::string(c.cp1252)));
+    EXPECT_EQ(show(utf8_of(c.cp1252, tn::undefined_byte::latin1)), show(std::string(c.latin1)));
+    EXPECT_EQ(show(utf8_of(c.cp1252, tn::undefined_byte::replacement)),
+              show(std::string(c.replacement)));
   }
 }
 
