@@ -42,12 +42,7 @@ std::optional<input_reading> input_read_by(const traced_call& call) {
       break;
     case form::text: {
       const char* text = first.null ? nullptr : first.text.c_str();
-      if (e.stem == "ea") {
-        r.channel = textnum::round_text_channel(textnum::read_real(text));
-      } else {
-        const auto whole = static_cast<std::uint64_t>(textnum::read_integer(text));
-        r.channel = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
-      }
+      r.channel = e.stem == "ea" ? textnum::read_real_channel(text) : textnum::read_integer32(text);
       break;
     }
   }

@@ -59,8 +59,7 @@ channel_reached channel_of(const entry_points::entry_point& e, const value& firs
         double as_double = 0.0;
         r.rounded = !widened(read, as_double) || !is_channel_number(as_double, r.channel);
       } else {
-        const auto whole = static_cast<std::uint64_t>(textnum::read_integer(first.text));
-        r.channel = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+        r.channel = textnum::read_integer32(first.text);
       }
       break;
   }

@@ -19,10 +19,6 @@ constexpr const char* zero_text = "0.0000000000";
 // The one result string of the texts made here.
 char result[textnum::real_text_max + 1];
 
-std::int32_t low_32(std::int64_t v) noexcept {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
 }  // namespace
 
 static_assert(core::undefined_analog == 777 && core::undefined_real == -777.0 &&
@@ -49,7 +45,7 @@ const char* sa::text(const char*, const char* value) noexcept {
 int sb::integer(int, int value) noexcept { return value; }
 double sb::double_(double, double value) noexcept { return textnum::round_channel(value); }
 const char* sb::text(const char*, const char* value) noexcept {
-  textnum::write_integer(low_32(textnum::read_integer(value)), result);
+  textnum::write_integer(textnum::read_integer32(value), result);
   return result;
 }
 

@@ -31,10 +31,6 @@ const char* integer_result(std::int32_t value) noexcept {
 
 double as_double(std::int32_t value) noexcept { return static_cast<double>(value); }
 
-std::int32_t low_32(std::int64_t v) noexcept {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
 // A text form's arguments: the call's own copies, taken before anything
 // else runs, so that a result string may come back as an argument; given up
 // when the call returns.
@@ -45,16 +41,10 @@ class text_arguments {
 
   const char* first() const noexcept { return first_.text(); }
   // Channels of the analog stems are reals, rounded to nearest even.
-  std::int32_t real_channel() const noexcept {
-    return textnum::round_text_channel(textnum::read_real(first_.text()));
-  }
+  std::int32_t real_channel() const noexcept { return textnum::read_real_channel(first_.text()); }
   // Channels and values of the binary stems are integers, low 32 bits.
-  std::int32_t integer_channel() const noexcept {
-    return low_32(textnum::read_integer(first_.text()));
-  }
-  std::int32_t integer_value() const noexcept {
-    return low_32(textnum::read_integer(second_.text()));
-  }
+  std::int32_t integer_channel() const noexcept { return textnum::read_integer32(first_.text()); }
+  std::int32_t integer_value() const noexcept { return textnum::read_integer32(second_.text()); }
   // Real values pass through single precision.
   double real_value() const noexcept { return textnum::read_real(second_.text()); }
 

@@ -280,6 +280,15 @@ float read_real(const char* text) noexcept {
   return narrow(nearest_double(number));
 }
 
+std::int32_t read_real_channel(const char* text) noexcept {
+  return round_text_channel(read_real(text));
+}
+
+std::int32_t read_integer32(const char* text) noexcept {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(read_integer(text))));
+}
+
 std::size_t write_real(float value, char* out) noexcept {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitude = bits & 0x7FFFFFFF;

@@ -17,6 +17,12 @@ std::int64_t read_integer(const char* text) noexcept;
 // double and narrowed to single precision. A null text reads 0.0.
 float read_real(const char* text) noexcept;
 
+// How the text forms take their channels: an analog stem's channel text
+// read as a real and rounded to nearest, ties to even; a binary stem's (and
+// its values) read as an integer, its low 32 bits.
+std::int32_t read_real_channel(const char* text) noexcept;
+std::int32_t read_integer32(const char* text) noexcept;
+
 // Longest texts written, without the terminating NUL: a sign, the 39 digits
 // of the largest float, a point and ten decimals; a sign and 19 digits.
 inline constexpr std::size_t real_text_max = 51;
