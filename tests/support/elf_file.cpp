@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 namespace systemepc::testing {
 
@@ -124,6 +125,26 @@ elf_file read_elf(const std::string& path) {
                                 std::istreambuf_iterator<char>());
   if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0) return {};
   return image[EI_CLASS] == ELFCLASS32 ? read_class<elf32>(image) : read_class<elf64>(image);
+}
+
+bool from_the_c_library(const std::string& needed) {
+  static const std::set<std::string> allowed = {
+      "libc.so.6",          "libm.so.6",     "libdl.so.2",           "libpthread.so.0",
+      "librt.so.1",         "ld-linux.so.2", "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1",
+      "ld-linux-armhf.so.3"};
+  return allowed.count(needed) != 0;
+}
+
+std::tuple<int, int, int> glibc_version(const std::string& name) {
+  int major = 99, minor = 0, patch = 0;
+  if (name.rfind("GLIBC_", 0) == 0) {
+    char dot = 0;
+    std::istringstream in(name.substr(6));
+    in >> major >> dot >> minor;
+    if (in >> dot) in >> patch;
+    if (in.fail() && !in.eof()) major = 99;
+  }
+  return {major, minor, patch};
 }
 
 }  // namespace systemepc::testing

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace systemepc::testing {
@@ -23,5 +24,14 @@ struct elf_file {
 };
 
 elf_file read_elf(const std::string& path);
+
+// What may load wherever the oldest supported C library runs, as the tests
+// of the files loaded into hosts and of the probe judge it:
+// whether a needed file is one of the C library's own (as the manylinux
+// policies allow them),
+bool from_the_c_library(const std::string& needed);
+// and a symbol version as (2, 17, 0) for "GLIBC_2.17", any other version
+// name (GLIBCXX_3.4.29, CXXABI_1.3, GCC_3.0) as far beyond any floor.
+std::tuple<int, int, int> glibc_version(const std::string& name);
 
 }  // namespace systemepc::testing
