@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "counting_allocator.h"
+#include "test_heap.h"
 #include "host/driver.h"
 #include "host/library.h"
 
 namespace {
 
-using systemepc::bench::allocations;
+using systemepc::testing::heap_counts_now;
 namespace host = systemepc::host;
 
 // A value the text forms write with all ten decimals in play.
@@ -37,9 +37,9 @@ template <class R, class... A>
 void register_call(const std::string& name, R (*f)(A...), A... args) {
   benchmark::RegisterBenchmark(name.c_str(), [f, args...](benchmark::State& state) {
     benchmark::DoNotOptimize(f(args...));  // the first call may set things up
-    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = heap_counts_now().taken;
     for (auto _ : state) benchmark::DoNotOptimize(f(args...));
-    const std::uint64_t made = allocations.load(std::memory_order_relaxed) - before;
+    const std::uint64_t made = heap_counts_now().taken - before;
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
   });
@@ -49,9 +49,9 @@ template <class F>
 void register_baseline(const std::string& name, F body) {
   benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
     body();
-    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = heap_counts_now().taken;
     for (auto _ : state) body();
-    const std::uint64_t made = allocations.load(std::memory_order_relaxed) - before;
+    const std::uint64_t made = heap_counts_now().taken - before;
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
   });

@@ -163,10 +163,6 @@ void check_result(const host::value& r, bool text, findings& f) {
   }
 }
 
-// Leaves both argument copies at their kept size, so that the heap is
-// compared in the same state at each checkpoint.
-void settle(const host::driver& library) { library.call("csadstr", {"2", "1"}); }
-
 findings run_calls(std::uint64_t seed) {
   findings f;
   host::driver library(driver_path());
@@ -204,7 +200,6 @@ findings run_calls(std::uint64_t seed) {
   const std::size_t per_checkpoint = total_calls / checkpoints;
   for (std::size_t i = 0; i < per_checkpoint; ++i)
     one_call(library.entry_points()[draw[source.pick(draw.size())]]);
-  settle(library);
   f.heap_after_warm_up = f.heap_highest = heap_in_use();
   f.resident_after_warm_up = f.resident_highest = resident_bytes();
 
@@ -212,7 +207,6 @@ findings run_calls(std::uint64_t seed) {
     for (std::size_t i = 0; i < per_checkpoint && f.calls < total_calls; ++i) {
       one_call(library.entry_points()[draw[source.pick(draw.size())]]);
     }
-    settle(library);
     const std::size_t heap = heap_in_use();
     const std::size_t resident = resident_bytes();
     if (heap > f.heap_highest) f.heap_highest = heap;
@@ -240,8 +234,8 @@ TEST(stress, a_million_random_calls_keep_memory_flat_and_print_nothing) {
   EXPECT_EQ(f.null_results, 0u);
   EXPECT_EQ(f.long_results, 0u);
   EXPECT_TRUE(f.unloaded);
-  // The same state at every checkpoint: the library's blocks are all given
-  // back but its two kept argument copies.
+  // The same state at every checkpoint: every block the library takes for a
+  // call is given back before the call returns.
   EXPECT_LE(f.heap_highest - f.heap_after_warm_up, 1024u)
       << "heap after warm-up " << f.heap_after_warm_up << ", highest " << f.heap_highest;
   EXPECT_LE(f.heap_at_end, f.heap_after_warm_up + 1024u);

@@ -1,12 +1,12 @@
-// The C heap of the test process, counted and able to refuse: the
-// definitions in test_heap.cpp replace the C library's malloc family for the
-// whole process, the loaded driver included, and forward to glibc's own
-// allocator.
+// The C heap of a test or benchmark process, counted and able to refuse:
+// the definitions in test_heap.cpp (the target systemepc_test_heap) replace
+// the C library's malloc family for the whole process, the loaded driver
+// included, and forward to glibc's own allocator.
 #pragma once
 
 #include <cstdint>
 
-namespace systemepc::boundary_test {
+namespace systemepc::testing {
 
 struct heap_counts {
   std::uint64_t taken = 0;       // blocks handed out
@@ -24,4 +24,4 @@ class no_memory {
   ~no_memory();
 };
 
-}  // namespace systemepc::boundary_test
+}  // namespace systemepc::testing

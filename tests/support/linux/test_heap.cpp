@@ -13,7 +13,7 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* block);
 }
 
-namespace systemepc::boundary_test {
+namespace systemepc::testing {
 
 namespace {
 
@@ -35,10 +35,10 @@ heap_counts heap_counts_now() { return {taken.load(), given_back.load()}; }
 no_memory::no_memory() { refusing.store(true); }
 no_memory::~no_memory() { refusing.store(false); }
 
-}  // namespace systemepc::boundary_test
+}  // namespace systemepc::testing
 
-using systemepc::boundary_test::counted;
-using systemepc::boundary_test::refused;
+using systemepc::testing::counted;
+using systemepc::testing::refused;
 
 extern "C" {
 
@@ -53,7 +53,7 @@ void* realloc(void* block, std::size_t size) {
   if (block == nullptr) return counted(__libc_realloc(block, size));
   // glibc frees the block for a size of 0; otherwise it is the same block,
   // grown or moved.
-  if (size == 0) systemepc::boundary_test::given_back.fetch_add(1, std::memory_order_relaxed);
+  if (size == 0) systemepc::testing::given_back.fetch_add(1, std::memory_order_relaxed);
   return __libc_realloc(block, size);
 }
 
@@ -73,7 +73,7 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 
 void free(void* block) {
   if (block != nullptr)
-    systemepc::boundary_test::given_back.fetch_add(1, std::memory_order_relaxed);
+    systemepc::testing::given_back.fetch_add(1, std::memory_order_relaxed);
   __libc_free(block);
 }
 
