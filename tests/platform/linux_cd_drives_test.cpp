@@ -117,8 +117,8 @@ class linux_drives : public ::testing::Test {
 
 TEST_F(linux_drives, lists_sr_devices_in_number_order_and_nothing_else) {
   fake.block_devices = {"sr10", "sda",  "sr2",     "loop0", ".",    "..",  "sr_foo",
-                        "sr9",  "sda1", "sr",      "sr1",   "sr03", "srx", "sr1p1",
-                        "sr+3", "sr-1", "nvme0n1", "sr0",   "sd1",  "xr2", "sr99999999999"};
+                        "sr9",  "sda1", "sr",      "sr1",   "sr03", "srx", "sr4p1",
+                        "sr+3", "sr-1", "nvme0n1", "sr0",   "sd5",  "xr6", "sr99999999999"};
   EXPECT_EQ(calls_of([&] { drives.rebuild(); }),
             (log{"open /dev/sr0", "close", "open /dev/sr1", "close", "open /dev/sr2", "close",
                  "open /dev/sr9", "close", "open /dev/sr10", "close"}));
