@@ -1,31 +1,103 @@
-// The clocks on Linux: CLOCK_BOOTTIME counts time suspended, as the uptime
-// must; the local time is localtime_r of the current time.
+// The clocks on Linux, and the C library's calls beneath them.
+#include "platform/linux/clock.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
 #include <ctime>
 
-#include "platform/linux/clock.h"
+#include "platform/linux/glibc_bindings.h"
 
 namespace systemepc::platform {
 
 namespace {
 
-std::uint32_t uptime_ms(void* /*context*/) noexcept {
+bool boot_time(void* /*context*/, std::int64_t* seconds, std::int64_t* nanoseconds) noexcept {
   timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                  static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<std::uint32_t>(ms);
+  if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return false;
+  *seconds = now.tv_sec;
+  *nanoseconds = now.tv_nsec;
+  return true;
 }
 
-local_time local_now(void* /*context*/) noexcept {
-  const std::time_t now = std::time(nullptr);
-  std::tm fields{};
-  localtime_r(&now, &fields);
-  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-          fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+// Where time_t has 32 bits, time() answers -1 from 2038-01-19 03:14:08 UTC
+// on: glibc 2.34 added __time64 and __localtime64_r beside them. They are
+// looked up once, at the first reading, so that the library still loads on
+// an older C library; threads racing to it all find the same.
+using time64_function = std::int64_t (*)(std::int64_t* result);
+using localtime64_function = std::tm* (*)(const std::int64_t* time, std::tm* fields);
+
+struct time64_functions {
+  std::atomic<bool> looked_up{false};
+  std::atomic<time64_function> time{nullptr};
+  std::atomic<localtime64_function> localtime_r{nullptr};
+};
+constinit time64_functions time64;
+
+// The 64-bit pair, or nulls where the C library lacks either of them.
+void find_time64() noexcept {
+  if (time64.looked_up.load(std::memory_order_acquire)) return;
+  const auto time = reinterpret_cast<time64_function>(find_symbol(RTLD_DEFAULT, "__time64"));
+  const auto local =
+      reinterpret_cast<localtime64_function>(find_symbol(RTLD_DEFAULT, "__localtime64_r"));
+  if (time != nullptr && local != nullptr) {
+    time64.time.store(time, std::memory_order_relaxed);
+    time64.localtime_r.store(local, std::memory_order_relaxed);
+  }
+  time64.looked_up.store(true, std::memory_order_release);
+}
+
+constexpr bool time_t_has_64_bits = sizeof(std::time_t) == 8;
+
+std::int64_t now(void* /*context*/) noexcept {
+  if constexpr (!time_t_has_64_bits) {
+    find_time64();
+    if (const time64_function time = time64.time.load(std::memory_order_relaxed)) {
+      return time(nullptr);
+    }
+  }
+  return std::time(nullptr);
+}
+
+bool local_fields(void* /*context*/, std::int64_t time, std::tm* fields) noexcept {
+  tzset();  // localtime_r alone reads the zone once per process
+  if constexpr (!time_t_has_64_bits) {
+    find_time64();
+    if (const localtime64_function local = time64.localtime_r.load(std::memory_order_relaxed)) {
+      return local(&time, fields) != nullptr;
+    }
+  }
+  const auto narrowed = static_cast<std::time_t>(time);
+  return localtime_r(&narrowed, fields) != nullptr;
 }
 
 }  // namespace
 
-const clock system_clock = {nullptr, uptime_ms, local_now};
+const clock_calls system_clock_calls = {nullptr, boot_time, now, local_fields};
+
+std::uint32_t linux_clock::uptime_ms() const noexcept {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  if (!calls_->boot_time(calls_->context, &seconds, &nanoseconds)) return 0;
+  const auto ms = static_cast<std::uint64_t>(seconds) * 1000u +
+                  static_cast<std::uint64_t>(nanoseconds) / 1000000u;
+  return static_cast<std::uint32_t>(ms);
+}
+
+local_time linux_clock::local_now() const noexcept {
+  std::tm fields{};
+  if (!calls_->local_fields(calls_->context, calls_->now(calls_->context), &fields)) {
+    return {1970, 1, 1, 0, 0, 0};
+  }
+  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+          fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+}
+
+platform::clock clock_service(linux_clock& clock) noexcept {
+  return {
+      &clock,
+      [](void* context) noexcept { return static_cast<const linux_clock*>(context)->uptime_ms(); },
+      [](void* context) noexcept { return static_cast<const linux_clock*>(context)->local_now(); }};
+}
 
 }  // namespace systemepc::platform
