@@ -3,8 +3,10 @@
 // called through a pointer of the type the public header declares, so on
 // 32-bit Windows every family is called with its own convention.
 //
-// The including file defines `void* find_entry_point(const char* name)` and
-// a fixture `host` that loads a fresh library for each test.
+// The including file defines `void* find_entry_point(const char* name)`,
+// `std::uint32_t os_uptime_ms()` (the OS's own milliseconds since start,
+// kept to 32 bits) and a fixture `host` that loads a fresh library for each
+// test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 namespace systemepc::testing {
 
 void* find_entry_point(const char* name);
+std::uint32_t os_uptime_ms();
 
 template <class F>
 F* entry(const char* name, F* /*prototype*/) {
@@ -151,6 +154,24 @@ TEST_F(host, identification_and_its_two_exceptions) {
   EXPECT_EQ(text(SEPC(cdetail)()), "d\xE9tail de la dll fictive");
   EXPECT_EQ(text(SEPC(detail)()), detail_text);
   EXPECT_EQ(text(SEPC(stddetail)()), detail_text);
+}
+
+// Channel 1 in every form lies between two readings of the OS's own
+// milliseconds since start, taken just before and just after it (modulo
+// 2^32, as the count wraps).
+TEST_F(host, channel_one_is_the_systems_milliseconds_since_start) {
+  auto expect_between_readings = [](auto read) {
+    const std::uint32_t before = os_uptime_ms();
+    const auto ms = static_cast<std::uint32_t>(static_cast<std::int32_t>(read()));
+    const std::uint32_t after = os_uptime_ms();
+    EXPECT_LE(ms - before, after - before) << before << " <= " << ms << " <= " << after;
+  };
+  for_each_member(SEPC_FAMILIES(ea),
+                  [&](auto f) { expect_between_readings([f] { return f(1); }); });
+  for_each_member(SEPC_FAMILIES(ead),
+                  [&](auto f) { expect_between_readings([f] { return f(1); }); });
+  for_each_member(SEPC_FAMILIES(eadouble),
+                  [&](auto f) { expect_between_readings([f] { return f(1.0); }); });
 }
 
 TEST_F(host, double_forms_round_channels_half_away_from_zero) {

@@ -146,6 +146,13 @@ INSTANTIATE_TEST_SUITE_P(zones, wall_clock_zones,
 // A fresh library for every shared case.
 host_library* current_library = nullptr;
 
+std::uint32_t os_uptime_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
 void* find_entry_point(const char* name) { return current_library->get<void>(name); }
 
 class host : public ::testing::Test {

@@ -229,6 +229,8 @@ host_library* current_library = nullptr;
 
 void* find_entry_point(const char* name) { return current_library->get(name); }
 
+std::uint32_t os_uptime_ms() { return GetTickCount(); }
+
 class host : public ::testing::Test {
  protected:
   void SetUp() override {
