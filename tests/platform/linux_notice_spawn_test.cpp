@@ -135,20 +135,53 @@ TEST_P(spawner, starts_the_child_with_default_signals_and_no_mask) {
   struct sigaction old_int {};
   sigaction(SIGPIPE, &ignore, &old_pipe);
   sigaction(SIGINT, &ignore, &old_int);
-  sigset_t block;
+  sigset_t host_mask;
   sigset_t old_mask;
-  sigemptyset(&block);
-  sigaddset(&block, SIGUSR1);
-  sigaddset(&block, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &block, &old_mask);
+  sigemptyset(&host_mask);
+  sigaddset(&host_mask, SIGUSR1);
+  sigaddset(&host_mask, SIGTERM);
+  pthread_sigmask(SIG_SETMASK, &host_mask, &old_mask);
 
   const child_ending ending = run({"child"}, environment());
 
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigset_t mask_after;
+  pthread_sigmask(SIG_SETMASK, &old_mask, &mask_after);
+  for (int signal_number = 1; signal_number < 32; ++signal_number) {
+    EXPECT_EQ(sigismember(&mask_after, signal_number), sigismember(&host_mask, signal_number))
+        << "the host's mask changed for signal " << signal_number;
+  }
   sigaction(SIGPIPE, &old_pipe, nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   EXPECT_EQ(ending, exited(0));
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_signals(folder_.recorded("child")));
+}
+
+// The stand-in records the mask exec gave it, so that the check above can
+// fail: started here with SIGUSR1 blocked, it reports it blocked.
+TEST(stand_in, records_the_signal_mask_it_starts_with) {
+  program_folder folder;
+  const path script = folder.install("child");
+  const std::string log = "FAKE_LOG=" + folder.log().string();
+  const char* argv[] = {"child", nullptr};
+  const char* envp[] = {log.c_str(), nullptr};
+  posix_spawnattr_t attributes;
+  ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  posix_spawnattr_setsigmask(&attributes, &usr1);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t child = 0;
+  const int failure = posix_spawn(&child, script.c_str(), nullptr, &attributes,
+                                  const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+  posix_spawnattr_destroy(&attributes);
+  ASSERT_EQ(failure, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+
+  const record r = folder.recorded("child");
+  ASSERT_EQ(r.signal_masks.count("SigBlk:"), 1u);
+  EXPECT_EQ(r.signal_masks.at("SigBlk:") & 0x7FFFFFFFu, 1u << (SIGUSR1 - 1));
 }
 
 TEST_P(spawner, gives_the_child_exactly_its_arguments_and_environment) {
@@ -190,6 +223,8 @@ TEST_P(spawner, reports_how_the_child_ended) {
   }
 }
 
+// Also with the host's standard descriptors closed, where the fallback's
+// report pipe would otherwise land on a descriptor the child replaces.
 TEST_P(spawner, starts_nothing_that_exec_would_refuse) {
   folder_.install("not_executable", perms(0644));
   testing::fs::create_directory(folder_.bin() / "a_directory");
@@ -197,17 +232,39 @@ TEST_P(spawner, starts_nothing_that_exec_would_refuse) {
                                                     "ELF garbage";
   testing::fs::permissions(folder_.bin() / "not_a_program", perms(0755));
   const path missing_absolute = folder_.root() / "nowhere" / "child";
+  const strings names = {"missing",       "not_executable",          "a_directory",
+                         "not_a_program", missing_absolute.string(), ""};
+  struct host_case {
+    const char* what;
+    std::vector<int> closed;
+  };
+  const host_case hosts[] = {
+      {"host stdio open", {}},
+      {"host stderr closed", {2}},
+      {"host stdin, stdout and stderr closed", {0, 1, 2}},
+  };
 
   // Under qemu-user a failed exec after posix_spawn's clone cannot be told
   // back: the child ends with 127 instead, which the notice treats as a
   // failure too.
   const bool emulated = std::getenv("SYSTEMEPC_UNDER_EMULATOR") != nullptr;
-  for (const std::string& name :
-       {std::string("missing"), std::string("not_executable"), std::string("a_directory"),
-        std::string("not_a_program"), missing_absolute.string(), std::string("")}) {
-    const auto ending = run({name}, environment());
-    if (emulated && ending == exited(127)) continue;
-    EXPECT_EQ(ending, not_started) << "'" << name << "'";
+  for (const host_case& host : hosts) {
+    SCOPED_TRACE(host.what);
+    std::vector<int> saved;
+    for (const int fd : host.closed) {
+      saved.push_back(fcntl(fd, F_DUPFD_CLOEXEC, 10));
+      close(fd);
+    }
+    std::vector<child_ending> endings;  // checked once the test's output is back
+    for (const std::string& name : names) endings.push_back(run({name}, environment()));
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+      dup2(saved[i], host.closed[i]);
+      close(saved[i]);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (emulated && endings[i] == exited(127)) continue;
+      EXPECT_EQ(endings[i], not_started) << "'" << names[i] << "'";
+    }
   }
   EXPECT_EQ(folder_.programs_that_ran({"not_executable"}), strings{});
 }
@@ -223,6 +280,7 @@ TEST_P(spawner, finds_the_program_as_posix_spawnp_would) {
     std::string path_variable;
     std::string program;
     std::string expected_path;  // the $0 the program saw
+    strings before_path = {};   // entries ahead of PATH in the environment
   };
   program_folder::install_in(b, "prog");
   program_folder::install_in(here, "prog");
@@ -242,20 +300,27 @@ TEST_P(spawner, finds_the_program_as_posix_spawnp_would) {
       {"leading_empty_entry", empty_then_b, "prog", "prog"},
       {"name_with_a_slash_as_it_is", "/nonexistent", (b / "prog").string(), (b / "prog").string()},
       {"relative_name_with_a_slash", "/nonexistent", "./prog", "./prog"},
+      {"a_longer_name_is_not_path",
+       b.string(),
+       "prog",
+       (b / "prog").string(),
+       {"PATHX=" + a.string(), "PATH_OLD=" + a.string()}},
   };
   const path saved = testing::fs::current_path();
   testing::fs::current_path(here);
   for (const walk_case& c : cases) {
     const std::string name = path(c.program).filename().string();
     testing::fs::remove(folder_.log() / (name + ".path"));
-    EXPECT_EQ(run({c.program}, {"PATH=" + c.path_variable, log}), exited(0)) << c.name;
+    strings env = c.before_path;
+    env.insert(env.end(), {"PATH=" + c.path_variable, log});
+    EXPECT_EQ(run({c.program}, env), exited(0)) << c.name;
     EXPECT_EQ(folder_.recorded(name).path, c.expected_path) << c.name;
   }
   testing::fs::current_path(saved);
 }
 
 TEST_P(spawner, looks_in_bin_and_usr_bin_without_path) {
-  EXPECT_EQ(run({"sh", "-c", "exit 7"}, {"HOME=/"}), exited(7));
+  EXPECT_EQ(run({"sh", "-c", "exit 7"}, {"HOME=/", "PATHX=/nonexistent"}), exited(7));
   folder_.install("child");
   EXPECT_EQ(run({"child"}, {"FAKE_LOG=" + folder_.log().string()}), not_started);
 }
