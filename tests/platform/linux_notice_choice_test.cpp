@@ -80,6 +80,7 @@ struct fake_system {
                                                    {"C.UTF-8", locale_support::utf8},
                                                    {"fr_FR.UTF-8", locale_support::utf8}};
   std::uint32_t active_window = 0;
+  bool display_silent = false;
 
   struct run {
     strings argv;
@@ -120,9 +121,9 @@ child_ending fake_run(void* context, const char* const* argv, const char* const*
   return ending != fake->endings.end() ? ending->second : exited(0);
 }
 
-std::uint32_t fake_active_window(void* context) noexcept {
+x11::host_window fake_active_window(void* context) noexcept {
   ++fake_of(context).window_lookups;
-  return fake_of(context).active_window;
+  return {fake_of(context).active_window, fake_of(context).display_silent};
 }
 
 locale_support fake_locale(void* context, const char* name) noexcept {

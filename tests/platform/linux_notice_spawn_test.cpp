@@ -1,7 +1,8 @@
 // The child programs of the Linux calibration notice as real processes: the
 // spawner, on both of its paths, against the stand-in fixture that reports
 // its descriptors, signals, environment and arguments; then the notice
-// itself with stand-ins on PATH.
+// itself with stand-ins on PATH, on a display nobody serves and on one that
+// does not answer.
 #include <fcntl.h>
 #include <locale.h>
 #include <signal.h>
@@ -12,14 +13,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux_notice_programs.h"
 #include "platform/linux/notice.h"
 #include "platform/linux/spawn.h"
+#include "platform/linux/x11_active_window.h"
+#include "x11_display.h"
 
 namespace systemepc::platform {
 
@@ -498,6 +505,107 @@ TEST_F(notice_with_stand_ins, returns_at_once_without_a_window_system) {
 
   EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{});
 }
+
+// --- A display that does not answer --------------------------------------
+
+using namespace std::chrono_literals;
+using testing::silent_x11_server;
+
+struct silence_case {
+  const char* name;
+  silent_x11_server::silence when;
+};
+void PrintTo(const silence_case& c, std::ostream* os) { *os << c.name; }
+
+// A display that takes the connection and says nothing, or nothing after
+// the connection setup; the stand-ins on PATH.
+class silent_display : public ::testing::TestWithParam<silence_case> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server_ = silent_x11_server::start(GetParam().when, why);
+    if (!server_) GTEST_SKIP() << why;
+    setenv("PATH", folder_.bin().c_str(), 1);
+    setenv("FAKE_LOG", folder_.log().c_str(), 1);
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    for (const std::string& name : dialog_programs) folder_.install(name);
+  }
+
+  // Runs body on a thread of its own; whether it returned within the
+  // limit, which the test enforces: past it the display hangs up, which
+  // ends any wait on it, and the thread is joined.
+  template <typename F>
+  bool returns_within(std::chrono::milliseconds limit, F body) {
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::thread caller([&] {
+      body();
+      returned.set_value();
+    });
+    const bool in_time = done.wait_for(limit) == std::future_status::ready;
+    if (!in_time) server_->hang_up();
+    caller.join();
+    return in_time;
+  }
+
+  static void show() {
+    linux_notice notice;
+    notice.show("Message envoy\xE9 par calibration",
+                "(cet exemple n'a aucune action r\xE9"
+                "elle)");
+  }
+
+  const scoped_environment environment_{{"PATH", "DISPLAY", "WAYLAND_DISPLAY", "FAKE_LOG"}};
+  program_folder folder_;
+  std::unique_ptr<silent_x11_server> server_;
+};
+
+// Each wait for the display is bounded, and a display found silent is
+// given a short wait only the next time.
+TEST_P(silent_display, the_window_lookup_gives_up_and_the_next_one_sooner) {
+  for (const char* lookup : {"first", "next"}) {
+    SCOPED_TRACE(lookup);
+    x11::host_window found{77, false};
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(returns_within(10s, [&found] { found = x11::own_active_window(); }))
+        << "the lookup did not give up";
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(found.display_silent);
+    EXPECT_EQ(found.id, 0u);
+    if (std::string(lookup) == "next") {
+      EXPECT_LT(took, 1500ms);
+    }
+  }
+  EXPECT_GE(server_->connections(), 2);
+}
+
+TEST_P(silent_display, the_notice_shows_no_box_and_returns) {
+  ASSERT_TRUE(returns_within(10s, [] { show(); })) << "the notice did not return";
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{});
+}
+
+// With Wayland beside it the box goes there, unattached; xmessage, an X
+// client only, is not tried.
+TEST_P(silent_display, with_wayland_too_the_box_shows_there_unattached) {
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  setenv("FAKE_EXIT", "255", 1);
+  const scoped_environment exit_status{{"FAKE_EXIT"}};
+
+  ASSERT_TRUE(returns_within(10s, [] { show(); })) << "the notice did not return";
+
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), (strings{"zenity", "kdialog"}));
+  const strings zenity = folder_.recorded("zenity").argv;
+  EXPECT_EQ(std::count_if(zenity.begin(), zenity.end(),
+                          [](const std::string& a) { return a.starts_with("--attach"); }),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    linux_notice, silent_display,
+    ::testing::Values(silence_case{"from_the_start", silent_x11_server::silence::from_the_start},
+                      silence_case{"after_the_setup", silent_x11_server::silence::after_the_setup}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace systemepc::platform

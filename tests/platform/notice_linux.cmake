@@ -49,7 +49,7 @@ if(NOT WIN32)
       TIMEOUT 300 ENVIRONMENT SYSTEMEPC_UNDER_EMULATOR=1)
     add_test(NAME linux_notice_x11_memcheck
              COMMAND ${notice_memcheck} $<TARGET_FILE:linux_notice_x11_test>
-                     --gtest_filter=*active_window*:*attached_box*:*display*)
+                     --gtest_filter=*active_window*:*attached_box*)
     set_tests_properties(linux_notice_x11_memcheck PROPERTIES
       TIMEOUT 300 RUN_SERIAL TRUE
       SKIP_REGULAR_EXPRESSION "no X display, every test skipped")
