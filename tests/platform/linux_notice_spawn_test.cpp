@@ -514,6 +514,7 @@ using testing::silent_x11_server;
 struct silence_case {
   const char* name;
   silent_x11_server::silence when;
+  bool tcp;  // DISPLAY=localhost:N, as ssh forwards a display
 };
 void PrintTo(const silence_case& c, std::ostream* os) { *os << c.name; }
 
@@ -527,7 +528,7 @@ class silent_display : public ::testing::TestWithParam<silence_case> {
     if (!server_) GTEST_SKIP() << why;
     setenv("PATH", folder_.bin().c_str(), 1);
     setenv("FAKE_LOG", folder_.log().c_str(), 1);
-    setenv("DISPLAY", server_->display().c_str(), 1);
+    setenv("DISPLAY", (GetParam().tcp ? server_->tcp_display() : server_->display()).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     for (const std::string& name : dialog_programs) folder_.install(name);
   }
@@ -601,10 +602,85 @@ TEST_P(silent_display, with_wayland_too_the_box_shows_there_unattached) {
             0);
 }
 
+// An Xauthority file: each entry a 16-bit family, then address, display
+// number, protocol name and data, each a 16-bit length and its bytes, all
+// big-endian.
+struct xauth_entry {
+  std::uint16_t family;
+  std::string address, number, name, data;
+};
+
+std::string xauthority(const std::vector<xauth_entry>& entries) {
+  std::string file;
+  auto u16 = [&file](std::size_t value) {
+    file += static_cast<char>(value >> 8);
+    file += static_cast<char>(value & 0xFF);
+  };
+  for (const xauth_entry& e : entries) {
+    u16(e.family);
+    for (const std::string* field : {&e.address, &e.number, &e.name, &e.data}) {
+      u16(field->size());
+      file += *field;
+    }
+  }
+  return file;
+}
+
+// The first contact carries the cookie XCB would send, so that a server or
+// an ssh forwarding that checks it takes it as XCB's own connection.
+TEST(first_contact, carries_the_cookie_that_xcb_would_send) {
+  std::string why;
+  const auto server = silent_x11_server::start(silent_x11_server::silence::after_the_setup, why);
+  if (!server) GTEST_SKIP() << why;
+  const std::string number = server->display().substr(1);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const std::string mit = "MIT-MAGIC-COOKIE-1";
+  const std::string other_number = std::to_string(std::stoi(number) + 1);
+  constexpr std::uint16_t local = 256, wild = 65535;
+  const struct {
+    const char* what;
+    std::vector<xauth_entry> entries;
+    std::string sent;  // the cookie; empty for none
+  } cases[] = {
+      {"this machine's entry for the display",
+       {{local, host, number, mit, "0123456789abcdef"}},
+       "0123456789abcdef"},
+      {"another display's entry, then a wild one",
+       {{local, host, other_number, mit, "other display"}, {wild, "", "", mit, "wild entry"}},
+       "wild entry"},
+      {"an entry for any display", {{local, host, "", mit, "any display"}}, "any display"},
+      {"another machine's entry", {{local, "elsewhere.invalid", number, mit, "elsewhere"}}, ""},
+      {"another protocol's entry", {{local, host, number, "XDM-AUTHORIZATION-1", "xdm"}}, ""},
+      {"the first that matches",
+       {{local, host, number, mit, "first"}, {local, host, number, mit, "second"}},
+       "first"},
+  };
+  program_folder folder;
+  const path file = folder.root() / "Xauthority";
+  const scoped_environment environment({"DISPLAY", "XAUTHORITY"});
+  setenv("DISPLAY", server->display().c_str(), 1);
+  setenv("XAUTHORITY", file.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary) << xauthority(c.entries);
+    const std::size_t before = server->authorisations().size();
+    x11::own_active_window();
+    const auto received = server->authorisations();
+    ASSERT_GT(received.size(), before);
+    EXPECT_EQ(received[before].first, c.sent.empty() ? "" : mit);
+    EXPECT_EQ(received[before].second, c.sent);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     linux_notice, silent_display,
-    ::testing::Values(silence_case{"from_the_start", silent_x11_server::silence::from_the_start},
-                      silence_case{"after_the_setup", silent_x11_server::silence::after_the_setup}),
+    ::testing::Values(
+        silence_case{"from_the_start", silent_x11_server::silence::from_the_start, false},
+        silence_case{"after_the_setup", silent_x11_server::silence::after_the_setup, false},
+        silence_case{"over_tcp_from_the_start", silent_x11_server::silence::from_the_start, true},
+        silence_case{"over_tcp_after_the_setup", silent_x11_server::silence::after_the_setup,
+                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

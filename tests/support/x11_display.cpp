@@ -3,7 +3,9 @@
 #include "platform/linux/xcb_protocol.h"
 
 #include <dlfcn.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -456,24 +458,46 @@ x11_server::~x11_server() {
 
 // --- A silent display --------------------------------------------------------
 
+namespace {
+
+// A listening socket on the address, or -1.
+int listening(int family, const sockaddr* address, socklen_t length) {
+  const int s = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s >= 0 && bind(s, address, length) == 0 && listen(s, 16) == 0) return s;
+  if (s >= 0) close(s);
+  return -1;
+}
+
+}  // namespace
+
 std::unique_ptr<silent_x11_server> silent_x11_server::start(silence when, std::string& why) {
   std::unique_ptr<silent_x11_server> server(new silent_x11_server(when));
   for (int number = 600; number < 700 && server->listener_ < 0; ++number) {
     std::string path = "/tmp/.X11-unix/X";
     path += std::to_string(number);
     if (access(path.c_str(), F_OK) == 0) continue;  // a real server's
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, path.data(), path.size());  // abstract: a NUL first
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-    if (bind(s, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(s, 16) == 0) {
-      server->listener_ = s;
-      server->display_ = ':';
-      server->display_ += std::to_string(number);
-    } else {
-      close(s);
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    std::memcpy(local.sun_path + 1, path.data(), path.size());  // abstract: a NUL first
+    const int unix_socket =
+        listening(AF_UNIX, reinterpret_cast<const sockaddr*>(&local),
+                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size()));
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int tcp_socket =
+        unix_socket < 0
+            ? -1
+            : listening(AF_INET, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback);
+    if (tcp_socket < 0) {
+      if (unix_socket >= 0) close(unix_socket);
+      continue;
     }
+    server->listener_ = unix_socket;
+    server->tcp_listener_ = tcp_socket;
+    server->display_ = ':';
+    server->display_ += std::to_string(number);
   }
   if (server->listener_ < 0 || pipe2(server->wake_, O_CLOEXEC) != 0) {
     why = "no free display number from :600 to :699";
@@ -490,7 +514,7 @@ silent_x11_server::~silent_x11_server() {
     server_.join();
   }
   hang_up();
-  for (const int fd : {listener_, wake_[0], wake_[1]}) {
+  for (const int fd : {listener_, tcp_listener_, wake_[0], wake_[1]}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -501,42 +525,67 @@ void silent_x11_server::hang_up() {
   clients_.clear();
 }
 
+std::vector<std::pair<std::string, std::string>> silent_x11_server::authorisations() {
+  const std::lock_guard hold(lock_);
+  return authorisations_;
+}
+
 void silent_x11_server::serve() {
   for (;;) {
-    pollfd watched[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (poll(watched, 2, -1) < 0) continue;
-    if (watched[1].revents != 0) return;
-    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    ++connections_;
-    if (when_ == silence::after_the_setup) answer_setup(client);
-    const std::lock_guard hold(lock_);
-    clients_.push_back(client);
+    pollfd watched[3] = {{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}, {tcp_listener_, POLLIN, 0}};
+    if (poll(watched, 3, -1) < 0) continue;
+    if (watched[0].revents != 0) return;
+    for (const pollfd& w : {watched[1], watched[2]}) {
+      if (w.revents == 0) continue;
+      const int client = accept4(w.fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      ++connections_;
+      if (read_setup(client) && when_ == silence::after_the_setup) answer_setup(client);
+      const std::lock_guard hold(lock_);
+      clients_.push_back(client);
+    }
   }
 }
 
-// Reads the client's setup request and answers it as a server of one
-// screen whose root is window 0x100 does, in the client's byte order ('l':
-// little-endian, the order of every target here).
-void silent_x11_server::answer_setup(int client) {
-  unsigned char request[12];
-  std::size_t got = 0;
-  while (got < sizeof request) {
-    const ssize_t n = read(client, request + got, sizeof request - got);
-    if (n <= 0) return;
-    got += static_cast<std::size_t>(n);
-  }
-  auto u16 = [&request](int at) {
-    return static_cast<std::size_t>(request[at] | request[at + 1] << 8);
+// Reads the client's setup request (waiting 2 s at most for each part) and
+// records its authorisation.
+bool silent_x11_server::read_setup(int client) {
+  auto read_exactly = [client](std::string& into, std::size_t size) {
+    into.resize(size);
+    for (std::size_t got = 0; got < size;) {
+      pollfd watched{client, POLLIN, 0};
+      if (poll(&watched, 1, 2000) != 1) return false;
+      const ssize_t n = read(client, into.data() + got, size - got);
+      if (n <= 0) return false;
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
   };
-  std::size_t authorisation = ((u16(6) + 3) & ~3u) + ((u16(8) + 3) & ~3u);
-  while (authorisation > 0) {
-    char skipped[64];
-    const ssize_t n =
-        read(client, skipped, authorisation < sizeof skipped ? authorisation : sizeof skipped);
-    if (n <= 0) return;
-    authorisation -= static_cast<std::size_t>(n);
+  std::string request;
+  if (!read_exactly(request, 12)) return false;
+  auto u16 = [&request](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(request[at]) |
+                                    static_cast<unsigned char>(request[at + 1]) << 8);
+  };
+  const std::size_t name_length = u16(6);
+  const std::size_t data_length = u16(8);
+  std::string name;
+  std::string data;
+  if (!read_exactly(name, (name_length + 3) & ~std::size_t{3}) ||
+      !read_exactly(data, (data_length + 3) & ~std::size_t{3})) {
+    return false;
   }
+  name.resize(name_length);
+  data.resize(data_length);
+  const std::lock_guard hold(lock_);
+  authorisations_.emplace_back(name, data);
+  return true;
+}
+
+// Answers a setup request as a server of one screen whose root is window
+// 0x100 does, in the client's byte order ('l': little-endian, the order of
+// every target here).
+void silent_x11_server::answer_setup(int client) {
   std::vector<unsigned char> reply;
   auto put8 = [&reply](unsigned value) { reply.push_back(static_cast<unsigned char>(value)); };
   auto put16 = [&put8](unsigned value) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace systemepc::platform::xcb {
@@ -129,9 +130,10 @@ class x11_server {
 
 // A display that takes connections and falls silent, as a server that
 // hangs or an ssh-forwarded display whose link died does. On a free display
-// number (the abstract Unix socket that X servers listen on) it accepts
-// every connection, and then answers nothing, or answers the connection
-// setup as a server of one screen does and nothing after it.
+// number N (the abstract Unix socket that X servers listen on, and the TCP
+// port 6000 + N of 127.0.0.1, where ssh forwards a display) it accepts every
+// connection, and then answers nothing, or answers the connection setup as
+// a server of one screen does and nothing after it.
 class silent_x11_server {
  public:
   enum class silence { from_the_start, after_the_setup };
@@ -142,25 +144,32 @@ class silent_x11_server {
   silent_x11_server(const silent_x11_server&) = delete;
   silent_x11_server& operator=(const silent_x11_server&) = delete;
 
-  // ":N"
+  // ":N", and "localhost:N" for the same display over TCP.
   const std::string& display() const { return display_; }
+  std::string tcp_display() const { return "localhost" + display_; }
   // The connections taken so far.
   int connections() const { return connections_; }
+  // The authorisation each setup request carried, in the order received:
+  // its protocol's name and its data.
+  std::vector<std::pair<std::string, std::string>> authorisations();
   // Closes every connection taken, which ends any wait on them.
   void hang_up();
 
  private:
   explicit silent_x11_server(silence when) : when_(when) {}
   void serve();
+  bool read_setup(int client);
   void answer_setup(int client);
 
   silence when_;
   int listener_ = -1;
+  int tcp_listener_ = -1;
   int wake_[2] = {-1, -1};
   std::string display_;
   std::atomic<int> connections_{0};
   std::mutex lock_;
   std::vector<int> clients_;
+  std::vector<std::pair<std::string, std::string>> authorisations_;
   std::thread server_;
 };
 

@@ -14,7 +14,9 @@
 #include "platform/linux/xcb_protocol.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace systemepc::platform::x11 {
 
@@ -167,10 +170,241 @@ connection_attempt connect_tcp(const char* host, int number, const deadline& unt
   return {attempt.socket, attempt.socket < 0 && any_timed_out};
 }
 
+// --- Authorisation, as XCB finds it --------------------------------------
+
+// An MIT-MAGIC-COOKIE-1 for the display, from XAUTHORITY or ~/.Xauthority,
+// matched as libXau's XauGetBestAuthByAddr matches for XCB: by the family
+// and address of the server's end of the connection (a Unix socket or the
+// loopback standing for this machine, named by its host name) and by the
+// display number. The first contact sends it as XCB would, so that a
+// server or an ssh forwarding that checks it takes the contact as XCB's own.
+struct cookie {
+  unsigned char data[64];
+  std::size_t length = 0;
+};
+
+constexpr std::uint16_t family_internet = 0;
+constexpr std::uint16_t family_internet6 = 6;
+constexpr std::uint16_t family_local = 256;
+constexpr std::uint16_t family_wild = 65535;
+constexpr std::string_view cookie_name = "MIT-MAGIC-COOKIE-1";
+
+// 127.0.0.1, which XCB takes for this machine (other 127.x addresses not).
+bool loopback_v4(const unsigned char* ip) noexcept {
+  return ip[0] == 127 && ip[1] == 0 && ip[2] == 0 && ip[3] == 1;
+}
+
+// The family and address libXau is asked with, for the connected socket.
+struct auth_address {
+  std::uint16_t family = family_local;
+  unsigned char bytes[256] = {};
+  std::size_t length = 0;
+
+  explicit auth_address(int s) noexcept {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &size) == 0) {
+      if (peer.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(peer);
+        const auto* ip = reinterpret_cast<const unsigned char*>(&in.sin_addr);
+        if (!loopback_v4(ip)) {
+          set(family_internet, ip, 4);
+          return;
+        }
+      } else if (peer.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(peer);
+        const unsigned char* ip = in6.sin6_addr.s6_addr;
+        static constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+        static constexpr unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 0, 1};
+        if (std::memcmp(ip, mapped, 12) == 0) {
+          if (!loopback_v4(ip + 12)) {
+            set(family_internet, ip + 12, 4);
+            return;
+          }
+        } else if (std::memcmp(ip, loopback, 16) != 0) {
+          set(family_internet6, ip, 16);
+          return;
+        }
+      }
+    }
+    char host[sizeof bytes] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+      set(family_local, reinterpret_cast<const unsigned char*>(host), std::strlen(host));
+    }
+  }
+  void set(std::uint16_t f, const unsigned char* address, std::size_t size) noexcept {
+    family = f;
+    std::memcpy(bytes, address, size);
+    length = size;
+  }
+};
+
+// The Xauthority file's bytes, read whole (such files are small); null
+// when there is none.
+unsigned char* read_authority(std::size_t& size) noexcept {
+  char path[4096];
+  if (const char* named = std::getenv("XAUTHORITY"); named != nullptr && *named != '\0') {
+    if (std::strlen(named) >= sizeof path) return nullptr;
+    std::strcpy(path, named);
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || std::strlen(home) + 13 >= sizeof path) return nullptr;
+    std::strcpy(path, home);
+    std::strcat(path, "/.Xauthority");
+  }
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return nullptr;
+  constexpr std::size_t largest = 1 << 20;
+  auto* bytes = static_cast<unsigned char*>(std::malloc(largest));
+  size = 0;
+  while (bytes != nullptr && size < largest) {
+    const ssize_t got = read(file, bytes + size, largest - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  close(file);
+  return bytes;
+}
+
+cookie find_cookie(int s, int display_number) noexcept {
+  cookie found;
+  std::size_t size = 0;
+  unsigned char* const file = read_authority(size);
+  if (file == nullptr) return found;
+  const auth_address wanted(s);
+  char number[16];
+  const std::size_t number_length = static_cast<std::size_t>(
+      std::to_chars(number, number + sizeof number, display_number).ptr - number);
+  // Each entry: a 16-bit family, then address, number, name and data, each
+  // a 16-bit length and that many bytes, all big-endian.
+  std::size_t at = 0;
+  auto u16 = [&](std::uint16_t& value) {
+    if (at + 2 > size) return false;
+    value = static_cast<std::uint16_t>(file[at] << 8 | file[at + 1]);
+    at += 2;
+    return true;
+  };
+  auto field = [&](const unsigned char*& bytes, std::uint16_t& length) {
+    if (!u16(length) || at + length > size) return false;
+    bytes = file + at;
+    at += length;
+    return true;
+  };
+  for (;;) {
+    std::uint16_t family = 0, address_length = 0, entry_number_length = 0, name_length = 0,
+                  data_length = 0;
+    const unsigned char *address = nullptr, *entry_number = nullptr, *name = nullptr,
+                        *data = nullptr;
+    if (!u16(family) || !field(address, address_length) ||
+        !field(entry_number, entry_number_length) || !field(name, name_length) ||
+        !field(data, data_length)) {
+      break;
+    }
+    const bool address_matches =
+        family == family_wild || (family == wanted.family && address_length == wanted.length &&
+                                  std::memcmp(address, wanted.bytes, wanted.length) == 0);
+    const bool number_matches =
+        entry_number_length == 0 || (entry_number_length == number_length &&
+                                     std::memcmp(entry_number, number, number_length) == 0);
+    const bool mit = name_length == cookie_name.size() &&
+                     std::memcmp(name, cookie_name.data(), cookie_name.size()) == 0;
+    if (address_matches && number_matches && mit && data_length <= sizeof found.data) {
+      std::memcpy(found.data, data, data_length);
+      found.length = data_length;
+      break;
+    }
+  }
+  std::free(file);
+  return found;
+}
+
+// --- Talking to the server -----------------------------------------------
+
+enum class transfer { done, timed_out, failed };
+
+transfer send_all(int s, const unsigned char* bytes, std::size_t size,
+                  const deadline& until) noexcept {
+  for (std::size_t sent = 0; sent < size;) {
+    if (!ready(s, POLLOUT, until)) return transfer::timed_out;
+    const ssize_t written = send(s, bytes + sent, size - sent, MSG_NOSIGNAL);
+    if (written > 0) sent += static_cast<std::size_t>(written);
+    if (written < 0 && errno != EINTR && errno != EAGAIN) return transfer::failed;
+  }
+  return transfer::done;
+}
+
+// Receives exactly size bytes into bytes, or drops them when bytes is null.
+transfer receive(int s, unsigned char* bytes, std::size_t size, const deadline& until) noexcept {
+  unsigned char dropped[512];
+  for (std::size_t got = 0; got < size;) {
+    if (!ready(s, POLLIN, until)) return transfer::timed_out;
+    const std::size_t wanted = bytes != nullptr              ? size - got
+                               : size - got < sizeof dropped ? size - got
+                                                             : sizeof dropped;
+    const ssize_t n = recv(s, bytes != nullptr ? bytes + got : dropped, wanted, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return transfer::failed;
+  }
+  return transfer::done;
+}
+
 enum class contact { answered, silent, unreachable };
 
-// Connects as XCB would and sends a setup request without authorisation:
-// any answer, a refusal among them, shows the server alive.
+contact contact_of(transfer t) noexcept {
+  return t == transfer::timed_out ? contact::silent : contact::unreachable;
+}
+
+// The exchange on a connected socket: the setup request, as XCB sends it,
+// and its answer; once the server has accepted the connection, one request
+// that it answers (GetInputFocus), so that a server that stops after the
+// setup is found too. A refusal is an answer: the server is alive.
+contact exchange(int s, int display_number, const deadline& until) noexcept {
+  const cookie authorisation = find_cookie(s, display_number);
+  const std::uint16_t one = 1;
+  const bool little_endian = *reinterpret_cast<const unsigned char*>(&one) == 1;
+  unsigned char request[12 + 20 + 64] = {};
+  request[0] = little_endian ? 'l' : 'B';
+  const std::uint16_t header[5] = {
+      11, 0,  // protocol 11.0
+      static_cast<std::uint16_t>(authorisation.length != 0 ? cookie_name.size() : 0),
+      static_cast<std::uint16_t>(authorisation.length), 0};
+  std::memcpy(request + 2, header, sizeof header);
+  std::size_t size = 12;
+  if (authorisation.length != 0) {
+    std::memcpy(request + size, cookie_name.data(), cookie_name.size());
+    size += (cookie_name.size() + 3) & ~std::size_t{3};
+    std::memcpy(request + size, authorisation.data, authorisation.length);
+    size += (authorisation.length + 3) & ~std::size_t{3};
+  }
+  if (const transfer t = send_all(s, request, size, until); t != transfer::done) {
+    return contact_of(t);
+  }
+  unsigned char answer[8];
+  if (const transfer t = receive(s, answer, sizeof answer, until); t != transfer::done) {
+    return contact_of(t);
+  }
+  if (answer[0] != 1) return contact::answered;  // refused, or more authentication asked
+  std::uint16_t units = 0;
+  std::memcpy(&units, answer + 6, sizeof units);
+  if (const transfer t = receive(s, nullptr, std::size_t{units} * 4, until); t != transfer::done) {
+    return contact_of(t);
+  }
+  // GetInputFocus: opcode 43, one unit long; its reply is 32 bytes.
+  const unsigned char focus[4] = {43, 0, 1, 0};
+  const unsigned char focus_big_endian[4] = {43, 0, 0, 1};
+  if (const transfer t = send_all(s, little_endian ? focus : focus_big_endian, 4, until);
+      t != transfer::done) {
+    return contact_of(t);
+  }
+  unsigned char reply[32];
+  const transfer t = receive(s, reply, sizeof reply, until);
+  return t == transfer::done ? contact::answered : contact_of(t);
+}
+
+// Connects as XCB would and makes the exchange above, every wait within
+// wait_ms.
 contact first_contact(const char* display, int wait_ms) noexcept {
   display_name name;
   if (!name.parse(display)) return contact::unreachable;  // XCB would refuse it too
@@ -187,28 +421,8 @@ contact first_contact(const char* display, int wait_ms) noexcept {
     attempt = connect_tcp(name.host, name.number, until);
   }
   if (attempt.socket < 0) return attempt.timed_out ? contact::silent : contact::unreachable;
-  const int s = attempt.socket;
-
-  // Byte order, unused, protocol 11.0, no authorisation name or data.
-  unsigned char request[12] = {};
-  const std::uint16_t one = 1;
-  request[0] = *reinterpret_cast<const unsigned char*>(&one) == 1 ? 'l' : 'B';
-  const std::uint16_t major = 11;
-  std::memcpy(request + 2, &major, sizeof major);
-  contact result = contact::silent;
-  std::size_t sent = 0;
-  while (result == contact::silent && sent < sizeof request && ready(s, POLLOUT, until)) {
-    const ssize_t written = send(s, request + sent, sizeof request - sent, MSG_NOSIGNAL);
-    if (written > 0) sent += static_cast<std::size_t>(written);
-    if (written < 0 && errno != EINTR && errno != EAGAIN) result = contact::unreachable;
-  }
-  while (result == contact::silent && sent == sizeof request && ready(s, POLLIN, until)) {
-    unsigned char answer[8];
-    const ssize_t got = recv(s, answer, sizeof answer, 0);
-    if (got > 0) result = contact::answered;
-    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) result = contact::unreachable;
-  }
-  close(s);
+  const contact result = exchange(attempt.socket, name.number, until);
+  close(attempt.socket);
   return result;
 }
 
@@ -366,7 +580,29 @@ std::uint32_t lookup(session& x, int screen_number) noexcept {
   return ours ? window : 0;
 }
 
-host_window look_up(const xcb_api& api, const char* display) noexcept {
+// XCB's connection and the lookup, once the display has answered.
+host_window look_up(const xcb_api& api, const char* display, int wait_ms,
+                    std::uint32_t hash) noexcept {
+  int screen_number = 0;
+  xcb_connection* connection = api.connect(display, &screen_number);
+  if (connection == nullptr) return {0, false};
+  session x(api, connection, wait_ms);  // xcb_connect's result is always disconnected
+  if (api.connection_has_error(connection) != 0) return {0, false};
+  const std::uint32_t window = lookup(x, screen_number);
+  if (x.silent()) {
+    silent_display.store(hash, std::memory_order_relaxed);
+    return {0, true};
+  }
+  return {window, false};
+}
+
+}  // namespace
+
+host_window own_active_window() noexcept {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') return {0, false};
+  // The first contact needs no X library: a display that does not answer
+  // is found so whatever the host has installed.
   const std::uint32_t hash = name_hash(display);
   const bool silent_before = silent_display.load(std::memory_order_relaxed) == hash;
   const int wait_ms = silent_before ? silent_again_ms : answer_ms;
@@ -379,29 +615,13 @@ host_window look_up(const xcb_api& api, const char* display) noexcept {
     case contact::answered:
       break;
   }
-  int screen_number = 0;
-  xcb_connection* connection = api.connect(display, &screen_number);
-  if (connection == nullptr) return {0, false};
-  session x(api, connection, wait_ms);  // xcb_connect's result is always disconnected
-  if (api.connection_has_error(connection) != 0) return {0, false};
-  const std::uint32_t window = lookup(x, screen_number);
-  if (x.silent()) {
-    silent_display.store(hash, std::memory_order_relaxed);
-    return {0, true};
-  }
   if (silent_before) silent_display.store(0, std::memory_order_relaxed);
-  return {window, false};
-}
 
-}  // namespace
-
-host_window own_active_window() noexcept {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || display[0] == '\0') return {0, false};
   void* library = open_library("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) return {0, false};
   xcb_api api{};
-  const host_window found = bind_all(library, api) ? look_up(api, display) : host_window{0, false};
+  const host_window found =
+      bind_all(library, api) ? look_up(api, display, wait_ms, hash) : host_window{0, false};
   close_library(library);
   return found;
 }
