@@ -178,9 +178,14 @@ TEST(stand_in, records_the_signal_mask_it_starts_with) {
   sigaddset(&usr1, SIGUSR1);
   posix_spawnattr_setsigmask(&attributes, &usr1);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t quiet;  // its two lines of output go nowhere
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&quiet, 1, 2);
   pid_t child = 0;
-  const int failure = posix_spawn(&child, script.c_str(), nullptr, &attributes,
+  const int failure = posix_spawn(&child, script.c_str(), &quiet, &attributes,
                                   const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+  posix_spawn_file_actions_destroy(&quiet);
   posix_spawnattr_destroy(&attributes);
   ASSERT_EQ(failure, 0);
   int status = 0;
