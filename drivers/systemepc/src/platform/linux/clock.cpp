@@ -39,10 +39,11 @@ struct time64_functions {
   std::atomic<time64_function> time{nullptr};
   std::atomic<localtime64_function> localtime_r{nullptr};
 };
-constinit time64_functions time64;
+// Used where time_t has 32 bits only.
+[[maybe_unused]] constinit time64_functions time64;
 
 // The 64-bit pair, or nulls where the C library lacks either of them.
-void find_time64() noexcept {
+[[maybe_unused]] void find_time64() noexcept {
   if (time64.looked_up.load(std::memory_order_acquire)) return;
   const auto time = reinterpret_cast<time64_function>(find_symbol(RTLD_DEFAULT, "__time64"));
   const auto local =

@@ -6,8 +6,9 @@
 //
 // XCB waits for the server without a limit, in its connection setup and in
 // each reply. So the display is first reached with a connection of this
-// file's own, which sends a setup request and waits a bounded time for any
-// answer; and the replies are waited for with poll() on XCB's descriptor.
+// file's own, with every wait bounded: the setup request XCB would send, its
+// answer, and one request's answer. Then XCB connects, and its replies are
+// waited for with poll() on its descriptor, each for a bounded time too.
 #include "platform/linux/x11_active_window.h"
 
 #include "platform/linux/glibc_bindings.h"
