@@ -393,6 +393,7 @@ struct session_case {
   const char* name;
   strings display_variables;
   strings expected;
+  bool display_silent = false;  // the X display takes the connection and does not answer
 };
 void PrintTo(const session_case& c, std::ostream* os) { *os << c.name; }
 
@@ -402,6 +403,7 @@ TEST_P(session, starts_only_what_the_window_system_can_show) {
   system_.environment = {"PATH=/usr/bin:/bin", "LANG=fr_FR.UTF-8"};
   for (const std::string& v : GetParam().display_variables) system_.environment.push_back(v);
   system_.active_window = 77;
+  system_.display_silent = GetParam().display_silent;
   // Every program fails: each one the session allows is tried.
   for (const char* program : {"zenity", "kdialog", "xmessage"}) {
     system_.endings[program] = exited(255);
@@ -416,8 +418,8 @@ TEST_P(session, starts_only_what_the_window_system_can_show) {
   EXPECT_EQ(system_.window_lookups, x11 ? 1 : 0);
   if (!system_.runs.empty()) {
     strings zenity = zenity_argv;
-    if (x11) zenity.push_back("--attach=77");
-    EXPECT_EQ(system_.runs[0].argv, zenity) << "attached only on X";
+    if (x11 && !GetParam().display_silent) zenity.push_back("--attach=77");
+    EXPECT_EQ(system_.runs[0].argv, zenity) << "attached only on an X display that answers";
   }
 }
 
@@ -430,7 +432,13 @@ INSTANTIATE_TEST_SUITE_P(
         // xmessage is an X client; the X window lookup is not made.
         session_case{"wayland_only", {"WAYLAND_DISPLAY=wayland-0"}, up_to_kdialog},
         session_case{"x11", {"DISPLAY=:4999"}, all_three},
-        session_case{"both", {"DISPLAY=:4999", "WAYLAND_DISPLAY=wayland-0"}, all_three}),
+        session_case{"both", {"DISPLAY=:4999", "WAYLAND_DISPLAY=wayland-0"}, all_three},
+        // No program could show a box on a silent X display.
+        session_case{"x11_silent", {"DISPLAY=:4999"}, {}, true},
+        session_case{"x11_silent_beside_wayland",
+                     {"DISPLAY=:4999", "WAYLAND_DISPLAY=wayland-0"},
+                     up_to_kdialog,
+                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(notice_choice, runs_nothing_with_an_empty_environment) {
