@@ -190,11 +190,10 @@ void register_baselines(int (*empty_call)(int), const host::driver& driver) {
     clock_gettime(CLOCK_BOOTTIME, &now);
     benchmark::DoNotOptimize(now);
   });
-  register_baseline("baseline/localtime_r(time())", [] {
+  // The usual call that reads the time zone afresh, as the clock channels do.
+  register_baseline("baseline/localtime(time())", [] {
     const std::time_t now = std::time(nullptr);
-    std::tm fields{};
-    localtime_r(&now, &fields);
-    benchmark::DoNotOptimize(fields);
+    benchmark::DoNotOptimize(*std::localtime(&now));
   });
   for (const text_conversion& t : text_conversions) {
     if (t.integer_form != nullptr) {

@@ -57,7 +57,7 @@ def main():
     out.append("| Baseline | median ns |")
     out.append("|---|---|")
     for name in ("baseline/empty_call(1)", "baseline/clock_gettime(CLOCK_BOOTTIME)",
-                 "baseline/localtime_r(time())"):
+                 "baseline/localtime(time())"):
         out.append(f"| `{name[len('baseline/'):]}` | {base(name):.1f} |")
     out.append("")
 
@@ -95,8 +95,8 @@ def main():
     # 2. The clocks.
     items = []
     for op, args, ref, label in [("ea", "1", "baseline/clock_gettime(CLOCK_BOOTTIME)", "clock_gettime"),
-                                 ("ea", "2", "baseline/localtime_r(time())", "localtime_r"),
-                                 ("ead", "2", "baseline/localtime_r(time())", "localtime_r")]:
+                                 ("ea", "2", "baseline/localtime(time())", "localtime"),
+                                 ("ead", "2", "baseline/localtime(time())", "localtime")]:
         _, names, lo, hi = family(op, args)
         ratio = hi / base(ref)
         ok = ratio <= 1.3

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -17,6 +18,10 @@
 #include "host_fixture.h"
 
 namespace systemepc::testing {
+
+// The OS's milliseconds since start, modulo 2^32 (defined by each host).
+std::uint32_t os_uptime_ms();
+
 namespace {
 
 namespace texts = driver_texts;
@@ -114,6 +119,24 @@ TEST_F(host, identification_and_its_two_exceptions) {
   EXPECT_EQ(text(SEPC(cdetail)()), texts::c_detail);
   EXPECT_EQ(text(SEPC(detail)()), texts::detail);
   EXPECT_EQ(text(SEPC(stddetail)()), texts::detail);
+}
+
+// Channel 1 in every form lies between two readings of the OS's own
+// milliseconds since start, taken just before and just after it (modulo
+// 2^32, as the count wraps).
+TEST_F(host, channel_one_is_the_systems_milliseconds_since_start) {
+  auto expect_between_readings = [](auto read) {
+    const std::uint32_t before = os_uptime_ms();
+    const auto ms = static_cast<std::uint32_t>(static_cast<std::int32_t>(read()));
+    const std::uint32_t after = os_uptime_ms();
+    EXPECT_LE(ms - before, after - before) << before << " <= " << ms << " <= " << after;
+  };
+  for_each_member(SEPC_FAMILIES(ea),
+                  [&](auto f) { expect_between_readings([f] { return f(1); }); });
+  for_each_member(SEPC_FAMILIES(ead),
+                  [&](auto f) { expect_between_readings([f] { return f(1); }); });
+  for_each_member(SEPC_FAMILIES(eadouble),
+                  [&](auto f) { expect_between_readings([f] { return f(1.0); }); });
 }
 
 TEST_F(host, double_forms_round_channels_half_away_from_zero) {

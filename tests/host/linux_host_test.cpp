@@ -159,4 +159,12 @@ INSTANTIATE_TEST_SUITE_P(zones, wall_clock_zones,
                                            "CHAST-12:45CHADT,M9.5.0/2:45,M4.1.0/3:45"));
 
 }  // namespace
+
+std::uint32_t os_uptime_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
 }  // namespace systemepc::testing

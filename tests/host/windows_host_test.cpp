@@ -205,4 +205,7 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
 }
 
 }  // namespace
+
+std::uint32_t os_uptime_ms() { return GetTickCount(); }
+
 }  // namespace systemepc::testing

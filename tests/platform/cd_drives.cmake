@@ -17,4 +17,6 @@ if(WIN32)
   set_tests_properties(wine_cdrom PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
 else()
   systemepc_test(linux_cd_drives_test SOURCES linux_cd_drives_test.cpp LIBS systemepc_platform)
+  # Its calls from several threads at once run in the ThreadSanitizer build too.
+  set_tests_properties(linux_cd_drives_test PROPERTIES LABELS concurrency)
 endif()

@@ -2,9 +2,14 @@
 #include <fcntl.h>
 #include <linux/cdrom.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -27,9 +32,10 @@ struct fake_kernel {
   std::set<std::string> refusing;  // device paths whose open fails
   bool ioctls_fail = false;
 
+  int lowest_descriptor = 3;  // 0 when the host's stdin is closed
+
   log calls;
   std::set<int> open_descriptors;
-  int next_descriptor = 3;
   int wrong_flags = 0;
   int bad_descriptors = 0;
 };
@@ -46,7 +52,8 @@ int fake_open(void* context, const char* path, int flags) noexcept {
   kernel->calls.push_back(std::string("open ") + path);
   if (flags != (O_RDONLY | O_NONBLOCK | O_CLOEXEC)) ++kernel->wrong_flags;
   if (kernel->refusing.count(path) != 0) return -1;
-  const int descriptor = kernel->next_descriptor++;
+  int descriptor = kernel->lowest_descriptor;  // the lowest free one, as the kernel hands out
+  while (kernel->open_descriptors.count(descriptor) != 0) ++descriptor;
   kernel->open_descriptors.insert(descriptor);
   return descriptor;
 }
@@ -109,9 +116,9 @@ class linux_drives : public ::testing::Test {
 };
 
 TEST_F(linux_drives, lists_sr_devices_in_number_order_and_nothing_else) {
-  fake.block_devices = {"sr10",    "sda", "sr2",          "loop0", ".",   "..",    "sr_foo", "sr9",
-                        "sda1",    "sr",  "sr1",          "sr03",  "srx", "sr1p1", "sr+3",   "sr-1",
-                        "nvme0n1", "sr0", "sr99999999999"};
+  fake.block_devices = {"sr10", "sda",  "sr2",     "loop0", ".",    "..",  "sr_foo",
+                        "sr9",  "sda1", "sr",      "sr1",   "sr03", "srx", "sr4p1",
+                        "sr+3", "sr-1", "nvme0n1", "sr0",   "sd5",  "xr6", "sr99999999999"};
   EXPECT_EQ(calls_of([&] { drives.rebuild(); }),
             (log{"open /dev/sr0", "close", "open /dev/sr1", "close", "open /dev/sr2", "close",
                  "open /dev/sr9", "close", "open /dev/sr10", "close"}));
@@ -203,6 +210,17 @@ TEST_F(linux_drives, a_rebuild_that_opens_nothing_keeps_the_current_drive) {
   EXPECT_EQ(door_opens(), log{"/dev/sr1"});
 }
 
+// With the host's stdin closed, the kernel hands out descriptor 0.
+TEST_F(linux_drives, a_drive_opened_on_descriptor_zero_is_listed_and_closed) {
+  fake.lowest_descriptor = 0;
+  fake.block_devices = {"sr1", "sr0"};
+  EXPECT_EQ(calls_of([&] { drives.rebuild(); }),
+            (log{"open /dev/sr0", "close", "open /dev/sr1", "close"}));
+  drives.select_first();
+  EXPECT_EQ(calls_of([&] { drives.door(true); }),
+            (log{"open /dev/sr0", "lockdoor 0", "eject", "close"}));
+}
+
 TEST_F(linux_drives, failing_ioctls_still_close_the_drive) {
   fake.block_devices = {"sr0"};
   drives.rebuild();
@@ -210,6 +228,116 @@ TEST_F(linux_drives, failing_ioctls_still_close_the_drive) {
   EXPECT_EQ(calls_of([&] { drives.door(true); }),
             (log{"open /dev/sr0", "lockdoor 0", "eject", "close"}));
   EXPECT_EQ(calls_of([&] { drives.door(false); }), (log{"open /dev/sr0", "closetray", "close"}));
+}
+
+// --- Calls from several threads at once ---------------------------------
+
+// A kernel of twenty drives, sr19 down to sr0, that serves several threads:
+// every open succeeds on a fresh descriptor; what was opened, by which
+// thread, and where each door command went is kept.
+struct shared_kernel {
+  std::mutex lock;
+  std::map<int, std::string> open_now;  // descriptor -> path
+  std::map<std::thread::id, std::vector<std::string>> opened_by;
+  std::multiset<std::string> doors;
+  std::atomic<int> next_descriptor{3};
+  std::function<void(const std::string& path)> on_open;  // runs before the open answers
+
+  static shared_kernel& of(void* context) { return *static_cast<shared_kernel*>(context); }
+
+  const cd_calls calls{
+      this,
+      [](void*, name_visitor visitor) noexcept {
+        static const std::vector<std::string> names = [] {
+          std::vector<std::string> all;
+          for (int n = 19; n >= 0; --n) all.push_back("sr" + std::to_string(n));
+          return all;
+        }();
+        for (const std::string& name : names) visitor.visit(visitor.context, name.c_str());
+      },
+      [](void* context, const char* path, int) noexcept {
+        shared_kernel& kernel = of(context);
+        if (kernel.on_open) kernel.on_open(path);
+        const int descriptor = kernel.next_descriptor++;
+        const std::lock_guard hold(kernel.lock);
+        kernel.open_now[descriptor] = path;
+        kernel.opened_by[std::this_thread::get_id()].push_back(path);
+        return descriptor;
+      },
+      [](void* context, int descriptor, unsigned long request, unsigned long) noexcept {
+        shared_kernel& kernel = of(context);
+        const std::lock_guard hold(kernel.lock);
+        const auto found = kernel.open_now.find(descriptor);
+        const std::string path = found != kernel.open_now.end() ? found->second : "not open";
+        if (request != CDROM_LOCKDOOR) kernel.doors.insert(path);
+        return 0;
+      },
+      [](void* context, int descriptor) noexcept {
+        shared_kernel& kernel = of(context);
+        const std::lock_guard hold(kernel.lock);
+        kernel.open_now.erase(descriptor);
+        return 0;
+      }};
+
+  // Every path any thread opened.
+  std::set<std::string> all_opened() {
+    const std::lock_guard hold(lock);
+    std::set<std::string> all;
+    for (const auto& [thread, paths] : opened_by) all.insert(paths.begin(), paths.end());
+    return all;
+  }
+};
+
+std::set<std::string> first_ten() {
+  std::set<std::string> paths;
+  for (int n = 0; n < 10; ++n) paths.insert("/dev/sr" + std::to_string(n));
+  return paths;
+}
+
+// A second thread lists the drives while the first is opening its tenth:
+// each listing still ends at its own tenth drive.
+TEST(linux_drives_from_threads, a_rebuild_meanwhile_leaves_a_listing_its_ten_drives) {
+  shared_kernel kernel;
+  linux_cd_drives drives{kernel.calls};
+  std::atomic<bool> interrupted{false};
+  kernel.on_open = [&](const std::string& path) {
+    if (path != "/dev/sr9" || interrupted.exchange(true)) return;
+    std::thread([&] { drives.rebuild(); }).join();
+  };
+
+  drives.rebuild();
+
+  ASSERT_TRUE(interrupted);
+  EXPECT_EQ(kernel.all_opened(), first_ten());
+  EXPECT_EQ(kernel.opened_by[std::this_thread::get_id()].size(), 10u);
+  kernel.doors.clear();
+  drives.door(true);
+  drives.select_first();
+  drives.door(false);
+  EXPECT_EQ(kernel.doors, (std::multiset<std::string>{"/dev/sr9", "/dev/sr0"}));
+  EXPECT_TRUE(kernel.open_now.empty());
+}
+
+// Binary output 0 set from eight threads at once, as a host that breaks the
+// rule of one call at a time does. Each door command goes to the first
+// drive, or to the tenth, which another thread's listing made current
+// meanwhile; no drive past the tenth is ever opened.
+TEST(linux_drives_from_threads, doors_go_to_a_listed_drive_whatever_the_other_threads_do) {
+  shared_kernel kernel;
+  linux_cd_drives drives{kernel.calls};
+  const cd_drives service = cd_service(drives);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&service, t] {
+      for (int i = 0; i < 200; ++i) service.move_first_door(service.context, (i + t) % 2 == 0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  EXPECT_EQ(kernel.all_opened(), first_ten());
+  EXPECT_EQ(kernel.doors.size(), 8u * 200u);
+  EXPECT_EQ(kernel.doors.count("/dev/sr0") + kernel.doors.count("/dev/sr9"), kernel.doors.size());
+  EXPECT_TRUE(kernel.open_now.empty());
 }
 
 // The real kernel: the listing matches the folder, and the rebuild leaves

@@ -80,6 +80,7 @@ struct fake_system {
                                                    {"C.UTF-8", locale_support::utf8},
                                                    {"fr_FR.UTF-8", locale_support::utf8}};
   std::uint32_t active_window = 0;
+  bool display_silent = false;
 
   struct run {
     strings argv;
@@ -120,9 +121,9 @@ child_ending fake_run(void* context, const char* const* argv, const char* const*
   return ending != fake->endings.end() ? ending->second : exited(0);
 }
 
-std::uint32_t fake_active_window(void* context) noexcept {
+x11::host_window fake_active_window(void* context) noexcept {
   ++fake_of(context).window_lookups;
-  return fake_of(context).active_window;
+  return {fake_of(context).active_window, fake_of(context).display_silent};
 }
 
 locale_support fake_locale(void* context, const char* name) noexcept {
@@ -271,6 +272,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "C.UTF-8",
                     french_too},
         locale_case{"only_en_us", {"LANG=de_DE.UTF-8"}, "en_US.UTF-8", {"en_US.UTF-8"}},
+        // A variable whose name only begins so is another variable.
+        locale_case{"a_longer_name_is_not_lc_all",
+                    {"LC_ALL_OLD=C", "LANG=fr_FR.UTF-8"},
+                    std::nullopt,
+                    french_too},
+        locale_case{"lc_all_replaced_and_a_longer_name_kept",
+                    {"LC_ALL=C", "LC_ALLX=C", "LANG=fr_FR.UTF-8"},
+                    "C.UTF-8",
+                    french_too},
         locale_case{"no_utf8_locale_at_all", {"LANG=C"}, std::nullopt, {}, false},
         locale_case{
             "no_utf8_locale_other_charset", {"LANG=fr_FR.ISO-8859-1"}, std::nullopt, {}, false}),
@@ -307,6 +317,41 @@ TEST_F(notice_choice, hands_every_byte_over_as_utf8) {
   EXPECT_EQ(argv[3],
             "\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC5\xB8\xC2\xA0\xC3\xBF");
   EXPECT_EQ(argv[5], expected);
+}
+
+// Texts whose every byte takes three bytes in UTF-8, the longest form, in
+// one block with the child's environment: run under ASan and memcheck, a
+// block short of a byte shows.
+TEST_F(notice_choice, texts_of_the_longest_utf8_form_fit_their_block) {
+  system_.environment = {"PATH=/usr/bin:/bin", "DISPLAY=:4999", "LC_ALL=C"};
+  system_.endings = {{"zenity", exited(255)}, {"kdialog", exited(255)}};
+  for (const std::size_t length : {std::size_t{1}, std::size_t{127}, std::size_t{4096}}) {
+    SCOPED_TRACE(length);
+    system_.runs.clear();
+    const std::string title(length, '\x80');  // the euro sign, U+20AC
+    const std::string text(length, '\x99');   // the trade mark sign, U+2122
+    std::string title_expected;
+    std::string text_expected;
+    for (std::size_t i = 0; i < length; ++i) {
+      title_expected += "\xE2\x82\xAC";
+      text_expected += "\xE2\x84\xA2";
+    }
+
+    show(title, text);
+
+    ASSERT_EQ(system_.programs_run(), all_three);
+    EXPECT_EQ(system_.runs[0].argv[3], title_expected);
+    EXPECT_EQ(system_.runs[0].argv[5], text_expected);
+    EXPECT_EQ(system_.runs[2].argv.back(), text_expected);
+    EXPECT_EQ(system_.runs[0].envp.back(), "LC_ALL=C.UTF-8");
+  }
+  // Where no UTF-8 locale exists, xmessage's Latin-1 copy is in the block too.
+  system_.locales.erase("C.UTF-8");
+  system_.locales.erase("fr_FR.UTF-8");
+  system_.runs.clear();
+  show(std::string(4096, '\x80'), std::string(4096, '\x99'));
+  ASSERT_EQ(system_.programs_run(), all_three);
+  EXPECT_EQ(system_.runs[2].argv.back(), std::string(4096, '?'));
 }
 
 // Latin-1 has no letters at 0x80-0x9F; every other byte is its own.
@@ -348,6 +393,7 @@ struct session_case {
   const char* name;
   strings display_variables;
   strings expected;
+  bool display_silent = false;  // the X display takes the connection and does not answer
 };
 void PrintTo(const session_case& c, std::ostream* os) { *os << c.name; }
 
@@ -357,6 +403,7 @@ TEST_P(session, starts_only_what_the_window_system_can_show) {
   system_.environment = {"PATH=/usr/bin:/bin", "LANG=fr_FR.UTF-8"};
   for (const std::string& v : GetParam().display_variables) system_.environment.push_back(v);
   system_.active_window = 77;
+  system_.display_silent = GetParam().display_silent;
   // Every program fails: each one the session allows is tried.
   for (const char* program : {"zenity", "kdialog", "xmessage"}) {
     system_.endings[program] = exited(255);
@@ -371,20 +418,27 @@ TEST_P(session, starts_only_what_the_window_system_can_show) {
   EXPECT_EQ(system_.window_lookups, x11 ? 1 : 0);
   if (!system_.runs.empty()) {
     strings zenity = zenity_argv;
-    if (x11) zenity.push_back("--attach=77");
-    EXPECT_EQ(system_.runs[0].argv, zenity) << "attached only on X";
+    if (x11 && !GetParam().display_silent) zenity.push_back("--attach=77");
+    EXPECT_EQ(system_.runs[0].argv, zenity) << "attached only on an X display that answers";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     linux_notice, session,
-    ::testing::Values(session_case{"no_window_system", {}, {}},
-                      session_case{"empty_display_variables", {"DISPLAY=", "WAYLAND_DISPLAY="}, {}},
-                      // xmessage is an X client; the X window lookup is not made.
-                      session_case{"wayland_only", {"WAYLAND_DISPLAY=wayland-0"}, up_to_kdialog},
-                      session_case{"x11", {"DISPLAY=:4999"}, all_three},
-                      session_case{
-                          "both", {"DISPLAY=:4999", "WAYLAND_DISPLAY=wayland-0"}, all_three}),
+    ::testing::Values(
+        session_case{"no_window_system", {}, {}},
+        session_case{"empty_display_variables", {"DISPLAY=", "WAYLAND_DISPLAY="}, {}},
+        session_case{"longer_names_only", {"DISPLAY_OLD=:4999", "WAYLAND_DISPLAYS=wayland-0"}, {}},
+        // xmessage is an X client; the X window lookup is not made.
+        session_case{"wayland_only", {"WAYLAND_DISPLAY=wayland-0"}, up_to_kdialog},
+        session_case{"x11", {"DISPLAY=:4999"}, all_three},
+        session_case{"both", {"DISPLAY=:4999", "WAYLAND_DISPLAY=wayland-0"}, all_three},
+        // No program could show a box on a silent X display.
+        session_case{"x11_silent", {"DISPLAY=:4999"}, {}, true},
+        session_case{"x11_silent_beside_wayland",
+                     {"DISPLAY=:4999", "WAYLAND_DISPLAY=wayland-0"},
+                     up_to_kdialog,
+                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(notice_choice, runs_nothing_with_an_empty_environment) {

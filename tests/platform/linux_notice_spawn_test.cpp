@@ -1,7 +1,8 @@
 // The child programs of the Linux calibration notice as real processes: the
 // spawner, on both of its paths, against the stand-in fixture that reports
 // its descriptors, signals, environment and arguments; then the notice
-// itself with stand-ins on PATH.
+// itself with stand-ins on PATH, on a display nobody serves and on one that
+// does not answer.
 #include <fcntl.h>
 #include <locale.h>
 #include <signal.h>
@@ -12,14 +13,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux_notice_programs.h"
 #include "platform/linux/notice.h"
 #include "platform/linux/spawn.h"
+#include "platform/linux/x11_active_window.h"
+#include "x11_display.h"
 
 namespace systemepc::platform {
 
@@ -135,20 +142,58 @@ TEST_P(spawner, starts_the_child_with_default_signals_and_no_mask) {
   struct sigaction old_int {};
   sigaction(SIGPIPE, &ignore, &old_pipe);
   sigaction(SIGINT, &ignore, &old_int);
-  sigset_t block;
+  sigset_t host_mask;
   sigset_t old_mask;
-  sigemptyset(&block);
-  sigaddset(&block, SIGUSR1);
-  sigaddset(&block, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &block, &old_mask);
+  sigemptyset(&host_mask);
+  sigaddset(&host_mask, SIGUSR1);
+  sigaddset(&host_mask, SIGTERM);
+  pthread_sigmask(SIG_SETMASK, &host_mask, &old_mask);
 
   const child_ending ending = run({"child"}, environment());
 
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigset_t mask_after;
+  pthread_sigmask(SIG_SETMASK, &old_mask, &mask_after);
+  for (int signal_number = 1; signal_number < 32; ++signal_number) {
+    EXPECT_EQ(sigismember(&mask_after, signal_number), sigismember(&host_mask, signal_number))
+        << "the host's mask changed for signal " << signal_number;
+  }
   sigaction(SIGPIPE, &old_pipe, nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   EXPECT_EQ(ending, exited(0));
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_signals(folder_.recorded("child")));
+}
+
+// The stand-in records the mask exec gave it, so that the check above can
+// fail: started here with SIGUSR1 blocked, it reports it blocked.
+TEST(stand_in, records_the_signal_mask_it_starts_with) {
+  program_folder folder;
+  const path script = folder.install("child");
+  const std::string log = "FAKE_LOG=" + folder.log().string();
+  const char* argv[] = {"child", nullptr};
+  const char* envp[] = {log.c_str(), nullptr};
+  posix_spawnattr_t attributes;
+  ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  posix_spawnattr_setsigmask(&attributes, &usr1);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t quiet;  // its two lines of output go nowhere
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+  pid_t child = 0;
+  const int failure = posix_spawn(&child, script.c_str(), &quiet, &attributes,
+                                  const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+  posix_spawn_file_actions_destroy(&quiet);
+  posix_spawnattr_destroy(&attributes);
+  ASSERT_EQ(failure, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+
+  const record r = folder.recorded("child");
+  ASSERT_EQ(r.signal_masks.count("SigBlk:"), 1u);
+  EXPECT_EQ(r.signal_masks.at("SigBlk:") & 0x7FFFFFFFu, 1u << (SIGUSR1 - 1));
 }
 
 TEST_P(spawner, gives_the_child_exactly_its_arguments_and_environment) {
@@ -190,6 +235,8 @@ TEST_P(spawner, reports_how_the_child_ended) {
   }
 }
 
+// Also with the host's standard descriptors closed, where the fallback's
+// report pipe would otherwise land on a descriptor the child replaces.
 TEST_P(spawner, starts_nothing_that_exec_would_refuse) {
   folder_.install("not_executable", perms(0644));
   testing::fs::create_directory(folder_.bin() / "a_directory");
@@ -197,17 +244,39 @@ TEST_P(spawner, starts_nothing_that_exec_would_refuse) {
                                                     "ELF garbage";
   testing::fs::permissions(folder_.bin() / "not_a_program", perms(0755));
   const path missing_absolute = folder_.root() / "nowhere" / "child";
+  const strings names = {"missing",       "not_executable",          "a_directory",
+                         "not_a_program", missing_absolute.string(), ""};
+  struct host_case {
+    const char* what;
+    std::vector<int> closed;
+  };
+  const host_case hosts[] = {
+      {"host stdio open", {}},
+      {"host stderr closed", {2}},
+      {"host stdin, stdout and stderr closed", {0, 1, 2}},
+  };
 
   // Under qemu-user a failed exec after posix_spawn's clone cannot be told
   // back: the child ends with 127 instead, which the notice treats as a
   // failure too.
   const bool emulated = std::getenv("SYSTEMEPC_UNDER_EMULATOR") != nullptr;
-  for (const std::string& name :
-       {std::string("missing"), std::string("not_executable"), std::string("a_directory"),
-        std::string("not_a_program"), missing_absolute.string(), std::string("")}) {
-    const auto ending = run({name}, environment());
-    if (emulated && ending == exited(127)) continue;
-    EXPECT_EQ(ending, not_started) << "'" << name << "'";
+  for (const host_case& host : hosts) {
+    SCOPED_TRACE(host.what);
+    std::vector<int> saved;
+    for (const int fd : host.closed) {
+      saved.push_back(fcntl(fd, F_DUPFD_CLOEXEC, 10));
+      close(fd);
+    }
+    std::vector<child_ending> endings;  // checked once the test's output is back
+    for (const std::string& name : names) endings.push_back(run({name}, environment()));
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+      dup2(saved[i], host.closed[i]);
+      close(saved[i]);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (emulated && endings[i] == exited(127)) continue;
+      EXPECT_EQ(endings[i], not_started) << "'" << names[i] << "'";
+    }
   }
   EXPECT_EQ(folder_.programs_that_ran({"not_executable"}), strings{});
 }
@@ -223,6 +292,7 @@ TEST_P(spawner, finds_the_program_as_posix_spawnp_would) {
     std::string path_variable;
     std::string program;
     std::string expected_path;  // the $0 the program saw
+    strings before_path = {};   // entries ahead of PATH in the environment
   };
   program_folder::install_in(b, "prog");
   program_folder::install_in(here, "prog");
@@ -242,20 +312,27 @@ TEST_P(spawner, finds_the_program_as_posix_spawnp_would) {
       {"leading_empty_entry", empty_then_b, "prog", "prog"},
       {"name_with_a_slash_as_it_is", "/nonexistent", (b / "prog").string(), (b / "prog").string()},
       {"relative_name_with_a_slash", "/nonexistent", "./prog", "./prog"},
+      {"a_longer_name_is_not_path",
+       b.string(),
+       "prog",
+       (b / "prog").string(),
+       {"PATHX=" + a.string(), "PATH_OLD=" + a.string()}},
   };
   const path saved = testing::fs::current_path();
   testing::fs::current_path(here);
   for (const walk_case& c : cases) {
     const std::string name = path(c.program).filename().string();
     testing::fs::remove(folder_.log() / (name + ".path"));
-    EXPECT_EQ(run({c.program}, {"PATH=" + c.path_variable, log}), exited(0)) << c.name;
+    strings env = c.before_path;
+    env.insert(env.end(), {"PATH=" + c.path_variable, log});
+    EXPECT_EQ(run({c.program}, env), exited(0)) << c.name;
     EXPECT_EQ(folder_.recorded(name).path, c.expected_path) << c.name;
   }
   testing::fs::current_path(saved);
 }
 
 TEST_P(spawner, looks_in_bin_and_usr_bin_without_path) {
-  EXPECT_EQ(run({"sh", "-c", "exit 7"}, {"HOME=/"}), exited(7));
+  EXPECT_EQ(run({"sh", "-c", "exit 7"}, {"HOME=/", "PATHX=/nonexistent"}), exited(7));
   folder_.install("child");
   EXPECT_EQ(run({"child"}, {"FAKE_LOG=" + folder_.log().string()}), not_started);
 }
@@ -433,6 +510,183 @@ TEST_F(notice_with_stand_ins, returns_at_once_without_a_window_system) {
 
   EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{});
 }
+
+// --- A display that does not answer --------------------------------------
+
+using namespace std::chrono_literals;
+using testing::silent_x11_server;
+
+struct silence_case {
+  const char* name;
+  silent_x11_server::silence when;
+  bool tcp;  // DISPLAY=localhost:N, as ssh forwards a display
+};
+void PrintTo(const silence_case& c, std::ostream* os) { *os << c.name; }
+
+// A display that takes the connection and says nothing, or nothing after
+// the connection setup; the stand-ins on PATH.
+class silent_display : public ::testing::TestWithParam<silence_case> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server_ = silent_x11_server::start(GetParam().when, why);
+    if (!server_) GTEST_SKIP() << why;
+    setenv("PATH", folder_.bin().c_str(), 1);
+    setenv("FAKE_LOG", folder_.log().c_str(), 1);
+    setenv("DISPLAY", (GetParam().tcp ? server_->tcp_display() : server_->display()).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    for (const std::string& name : dialog_programs) folder_.install(name);
+  }
+
+  // Runs body on a thread of its own; whether it returned within the
+  // limit, which the test enforces: past it the display hangs up, which
+  // ends any wait on it, and the thread is joined.
+  template <typename F>
+  bool returns_within(std::chrono::milliseconds limit, F body) {
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::thread caller([&] {
+      body();
+      returned.set_value();
+    });
+    const bool in_time = done.wait_for(limit) == std::future_status::ready;
+    if (!in_time) server_->hang_up();
+    caller.join();
+    return in_time;
+  }
+
+  static void show() {
+    linux_notice notice;
+    notice.show("Message envoy\xE9 par calibration",
+                "(cet exemple n'a aucune action r\xE9"
+                "elle)");
+  }
+
+  const scoped_environment environment_{{"PATH", "DISPLAY", "WAYLAND_DISPLAY", "FAKE_LOG"}};
+  program_folder folder_;
+  std::unique_ptr<silent_x11_server> server_;
+};
+
+// Each wait for the display is bounded, and a display found silent is
+// given a short wait only the next time.
+TEST_P(silent_display, the_window_lookup_gives_up_and_the_next_one_sooner) {
+  for (const char* lookup : {"first", "next"}) {
+    SCOPED_TRACE(lookup);
+    x11::host_window found{77, false};
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(returns_within(10s, [&found] { found = x11::own_active_window(); }))
+        << "the lookup did not give up";
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(found.display_silent);
+    EXPECT_EQ(found.id, 0u);
+    if (std::string(lookup) == "next") {
+      EXPECT_LT(took, 1500ms);
+    }
+  }
+  EXPECT_GE(server_->connections(), 2);
+}
+
+TEST_P(silent_display, the_notice_shows_no_box_and_returns) {
+  ASSERT_TRUE(returns_within(10s, [] { show(); })) << "the notice did not return";
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{});
+}
+
+// With Wayland beside it the box goes there, unattached; xmessage, an X
+// client only, is not tried.
+TEST_P(silent_display, with_wayland_too_the_box_shows_there_unattached) {
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  setenv("FAKE_EXIT", "255", 1);
+  const scoped_environment exit_status{{"FAKE_EXIT"}};
+
+  ASSERT_TRUE(returns_within(10s, [] { show(); })) << "the notice did not return";
+
+  EXPECT_EQ(folder_.programs_that_ran(dialog_programs), (strings{"zenity", "kdialog"}));
+  const strings zenity = folder_.recorded("zenity").argv;
+  EXPECT_EQ(std::count_if(zenity.begin(), zenity.end(),
+                          [](const std::string& a) { return a.starts_with("--attach"); }),
+            0);
+}
+
+// An Xauthority file: each entry a 16-bit family, then address, display
+// number, protocol name and data, each a 16-bit length and its bytes, all
+// big-endian.
+struct xauth_entry {
+  std::uint16_t family;
+  std::string address, number, name, data;
+};
+
+std::string xauthority(const std::vector<xauth_entry>& entries) {
+  std::string file;
+  auto u16 = [&file](std::size_t value) {
+    file += static_cast<char>(value >> 8);
+    file += static_cast<char>(value & 0xFF);
+  };
+  for (const xauth_entry& e : entries) {
+    u16(e.family);
+    for (const std::string* field : {&e.address, &e.number, &e.name, &e.data}) {
+      u16(field->size());
+      file += *field;
+    }
+  }
+  return file;
+}
+
+// The first contact carries the cookie XCB would send, so that a server or
+// an ssh forwarding that checks it takes it as XCB's own connection.
+TEST(first_contact, carries_the_cookie_that_xcb_would_send) {
+  std::string why;
+  const auto server = silent_x11_server::start(silent_x11_server::silence::after_the_setup, why);
+  if (!server) GTEST_SKIP() << why;
+  const std::string number = server->display().substr(1);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const std::string mit = "MIT-MAGIC-COOKIE-1";
+  const std::string other_number = std::to_string(std::stoi(number) + 1);
+  constexpr std::uint16_t local = 256, wild = 65535;
+  const struct {
+    const char* what;
+    std::vector<xauth_entry> entries;
+    std::string sent;  // the cookie; empty for none
+  } cases[] = {
+      {"this machine's entry for the display",
+       {{local, host, number, mit, "0123456789abcdef"}},
+       "0123456789abcdef"},
+      {"another display's entry, then a wild one",
+       {{local, host, other_number, mit, "other display"}, {wild, "", "", mit, "wild entry"}},
+       "wild entry"},
+      {"an entry for any display", {{local, host, "", mit, "any display"}}, "any display"},
+      {"another machine's entry", {{local, "elsewhere.invalid", number, mit, "elsewhere"}}, ""},
+      {"another protocol's entry", {{local, host, number, "XDM-AUTHORIZATION-1", "xdm"}}, ""},
+      {"the first that matches",
+       {{local, host, number, mit, "first"}, {local, host, number, mit, "second"}},
+       "first"},
+  };
+  program_folder folder;
+  const path file = folder.root() / "Xauthority";
+  const scoped_environment environment({"DISPLAY", "XAUTHORITY"});
+  setenv("DISPLAY", server->display().c_str(), 1);
+  setenv("XAUTHORITY", file.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary) << xauthority(c.entries);
+    const std::size_t before = server->authorisations().size();
+    x11::own_active_window();
+    const auto received = server->authorisations();
+    ASSERT_GT(received.size(), before);
+    EXPECT_EQ(received[before].first, c.sent.empty() ? "" : mit);
+    EXPECT_EQ(received[before].second, c.sent);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    linux_notice, silent_display,
+    ::testing::Values(
+        silence_case{"from_the_start", silent_x11_server::silence::from_the_start, false},
+        silence_case{"after_the_setup", silent_x11_server::silence::after_the_setup, false},
+        silence_case{"over_tcp_from_the_start", silent_x11_server::silence::from_the_start, true},
+        silence_case{"over_tcp_after_the_setup", silent_x11_server::silence::after_the_setup,
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace systemepc::platform

@@ -130,7 +130,9 @@ TEST_P(active_window, is_the_hosts_only_when_its_pid_and_machine_are) {
   if (c.destroyed) x_->destroy_window(window_);
 
   // A stale window id must not end the process either.
-  EXPECT_EQ(x11::own_active_window(), c.expected ? window_ : 0u);
+  const x11::host_window found = x11::own_active_window();
+  EXPECT_EQ(found.id, c.expected ? window_ : 0u);
+  EXPECT_FALSE(found.display_silent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,6 +145,40 @@ INSTANTIATE_TEST_SUITE_P(
                       window_case{"no_active_window", true, nullptr, false, false, false},
                       window_case{"active_window_destroyed", true, nullptr, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a display of two screens, DISPLAY's screen number chooses the root
+// whose active window is read: each screen has one of the host's windows
+// active.
+TEST(active_window_of_a_screen, is_read_on_the_screen_display_names) {
+  std::string why;
+  const std::unique_ptr<testing::x11_server> server =
+      testing::x11_server::start({"640x480x24", "640x480x24"}, why);
+  if (!server) GTEST_SKIP() << why;
+  const std::unique_ptr<x11_display> screens[] = {x11_display::open(server->display() + ".0", why),
+                                                  x11_display::open(server->display() + ".1", why)};
+  ASSERT_TRUE(screens[0] && screens[1]) << why;
+  ASSERT_NE(screens[0]->root(), screens[1]->root());
+  x11_display::window windows[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    windows[i] = screens[i]->create_window();
+    screens[i]->set_pid(windows[i], static_cast<std::uint32_t>(getpid()));
+    screens[i]->make_active(windows[i]);
+  }
+  const scoped_environment environment({"DISPLAY"});
+  const struct {
+    std::string display;
+    x11_display::window expected;
+  } cases[] = {
+      {server->display(), windows[0]},
+      {server->display() + ".0", windows[0]},
+      {server->display() + ".1", windows[1]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    setenv("DISPLAY", c.display.c_str(), 1);
+    EXPECT_EQ(x11::own_active_window().id, c.expected);
+  }
+}
 
 // The stand-in programs on PATH, the host's window active.
 class attached_box : public on_display {

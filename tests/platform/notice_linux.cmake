@@ -29,4 +29,29 @@ if(NOT WIN32)
   set_tests_properties(linux_notice_x11_test PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE
     SKIP_REGULAR_EXPRESSION "no X display, every test skipped")
+
+  # The notice's own code under valgrind's memcheck: the choice of program
+  # with its texts, the children (valgrind runs posix_spawn's child as a
+  # fork, which cannot tell a failed exec back, as under qemu-user), and the
+  # active-window lookup on the test's X display. valgrind runs neither
+  # beside a sanitizer nor code under an emulator.
+  find_program(SYSTEMEPC_VALGRIND valgrind)
+  if(SYSTEMEPC_VALGRIND AND NOT CMAKE_CROSSCOMPILING_EMULATOR
+     AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    set(notice_memcheck ${SYSTEMEPC_VALGRIND} --tool=memcheck --error-exitcode=1
+        --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite
+        --track-origins=yes)
+    add_test(NAME linux_notice_choice_memcheck
+             COMMAND ${notice_memcheck} $<TARGET_FILE:linux_notice_choice_test>)
+    add_test(NAME linux_notice_spawn_memcheck
+             COMMAND ${notice_memcheck} $<TARGET_FILE:linux_notice_spawn_test>)
+    set_tests_properties(linux_notice_spawn_memcheck PROPERTIES
+      TIMEOUT 300 ENVIRONMENT SYSTEMEPC_UNDER_EMULATOR=1)
+    add_test(NAME linux_notice_x11_memcheck
+             COMMAND ${notice_memcheck} $<TARGET_FILE:linux_notice_x11_test>
+                     --gtest_filter=*active_window*:*attached_box*)
+    set_tests_properties(linux_notice_x11_memcheck PROPERTIES
+      TIMEOUT 300 RUN_SERIAL TRUE
+      SKIP_REGULAR_EXPRESSION "no X display, every test skipped")
+  endif()
 endif()

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -416,6 +418,65 @@ TEST_F(calibration_host, notice_has_no_owner_when_the_foreground_window_is_anoth
   expect_rien(answer);
   ASSERT_NO_FATAL_FAILURE(expect_notice(box, nullptr));
   EXPECT_EQ(box.enabled, (std::vector<bool>{false, false}));
+}
+
+// A thread of the host that owns the foreground window and then pumps no
+// message, as a UI thread waiting for a worker does, until released (or
+// 15 s have passed, so that a notice waiting on it would end at last).
+class busy_foreground_thread {
+ public:
+  busy_foreground_thread() : runner_([this] { run(); }) {
+    pump_until([this] { return ready_.load(); }, 10s);
+  }
+  busy_foreground_thread(const busy_foreground_thread&) = delete;
+  busy_foreground_thread& operator=(const busy_foreground_thread&) = delete;
+  ~busy_foreground_thread() {
+    SetEvent(release_);
+    runner_.join();
+    CloseHandle(release_);
+  }
+
+  HWND window() const { return window_; }
+  bool pumped() const { return pumped_; }
+
+ private:
+  void run() {
+    window_ = make_window(true, 4);
+    SetForegroundWindow(window_);
+    pump_until([this] { return GetForegroundWindow() == window_; }, 5s);
+    ready_ = true;
+    WaitForSingleObject(release_, 15000);  // busy
+    pumped_ = true;
+    pump_until([this] { return WaitForSingleObject(release_, 0) == WAIT_OBJECT_0; }, box_wait);
+    DestroyWindow(window_);
+  }
+
+  HANDLE release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HWND window_ = nullptr;
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> pumped_{false};
+  std::thread runner_;
+};
+
+// A worker thread's notice: the foreground window is another thread's of
+// the process, which pumps no message. The box is shown at once, owned by
+// none, the worker's own windows disabled for it.
+TEST_F(calibration_host, a_worker_threads_notice_does_not_wait_for_the_foreground_windows_thread) {
+  const HWND worker_window = window(true, 0);
+  busy_foreground_thread ui;
+  if (GetForegroundWindow() != ui.window())
+    GTEST_SKIP() << "the other thread's window did not get the foreground";
+  clear_enable_log();
+
+  const char* answer = nullptr;
+  const box_view box =
+      calibrate({"calibration", convention::std_family, "x"}, {worker_window}, &answer);
+
+  EXPECT_FALSE(ui.pumped()) << "the box came only once the foreground window's thread pumped";
+  expect_disabled_for_the_call(worker_window);
+  EXPECT_TRUE(enable_events(ui.window()).empty());
+  expect_rien(answer);
+  ASSERT_NO_FATAL_FAILURE(expect_notice(box, nullptr));
 }
 
 TEST_F(calibration_host, a_thread_closing_its_notice_leaves_another_threads_windows_disabled) {

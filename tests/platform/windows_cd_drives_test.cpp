@@ -2,11 +2,15 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -207,6 +211,105 @@ TEST_F(windows_drives, every_root_letter_fits_the_buffer) {
   const log calls = calls_of([&] { drives.rebuild(); });
   EXPECT_EQ(calls.size(), 2u + 26u + 1u);
   EXPECT_EQ(calls.back(), "time Z:");
+}
+
+// --- Calls from several threads at once ---------------------------------
+
+// A PC whose roots D: to Q: are fourteen CD drives, serving several
+// threads: every open hands out a fresh device; what was opened, by which
+// thread, and where each door command went is kept.
+struct shared_pc {
+  std::mutex lock;
+  std::map<std::uint32_t, std::string> devices;  // identifier -> root
+  std::map<std::thread::id, std::vector<std::string>> opened_by;
+  std::multiset<std::string> doors;
+  std::atomic<std::uint32_t> next_id{1};
+  std::function<void(const std::string& root)> on_open;  // runs before the open answers
+
+  static shared_pc& of(void* context) { return *static_cast<shared_pc*>(context); }
+
+  const cd_calls calls{
+      this,
+      [](void*, std::uint32_t size, char* buffer) noexcept {
+        const std::string roots = roots_of("CDEFGHIJKLMNOPQ");
+        if (roots.size() + 1 > size) return static_cast<std::uint32_t>(roots.size() + 1);
+        std::memcpy(buffer, roots.c_str(), roots.size() + 1);
+        return static_cast<std::uint32_t>(roots.size());
+      },
+      [](void* context, std::uint32_t device, std::uint32_t message, std::uintptr_t flags,
+         std::uintptr_t parameters) noexcept -> std::uint32_t {
+        shared_pc& pc = of(context);
+        if (message == MCI_OPEN) {
+          auto* open = reinterpret_cast<MCI_OPEN_PARMSA*>(parameters);
+          const std::string root = open->lpstrElementName;
+          if (root == "C:\\") return 275;  // MCIERR_INVALID_FILE: not a disc drive
+          if (pc.on_open) pc.on_open(root);
+          open->wDeviceID = pc.next_id++;
+          const std::lock_guard hold(pc.lock);
+          pc.devices[open->wDeviceID] = root.substr(0, 2);
+          pc.opened_by[std::this_thread::get_id()].push_back(root.substr(0, 2));
+          return 0;
+        }
+        if (message == MCI_SET && (flags == MCI_SET_DOOR_OPEN || flags == MCI_SET_DOOR_CLOSED)) {
+          const std::lock_guard hold(pc.lock);
+          const auto found = pc.devices.find(device);
+          pc.doors.insert(found != pc.devices.end() ? found->second : std::to_string(device));
+        }
+        return 0;  // the closes and the time format
+      }};
+
+  std::set<std::string> all_opened() {
+    const std::lock_guard hold(lock);
+    std::set<std::string> all;
+    for (const auto& [thread, roots] : opened_by) all.insert(roots.begin(), roots.end());
+    return all;
+  }
+};
+
+const std::set<std::string> first_ten = {
+    "D:", "E:", "F:", "G:", "H:", "I:", "J:", "K:", "L:", "M:"};
+
+// A second thread lists the drives while the first is opening its tenth:
+// each listing still ends at its own tenth drive.
+TEST(windows_drives_from_threads, a_rebuild_meanwhile_leaves_a_listing_its_ten_drives) {
+  shared_pc pc;
+  windows_cd_drives drives{pc.calls};
+  std::atomic<bool> interrupted{false};
+  pc.on_open = [&](const std::string& root) {
+    if (root != "M:\\" || interrupted.exchange(true)) return;
+    std::thread([&] { drives.rebuild(); }).join();
+  };
+
+  drives.rebuild();
+
+  ASSERT_TRUE(interrupted);
+  EXPECT_EQ(pc.all_opened(), first_ten);
+  EXPECT_EQ(pc.opened_by[std::this_thread::get_id()].size(), 10u);
+  pc.doors.clear();
+  drives.door(true);
+  drives.select_first();
+  drives.door(false);
+  EXPECT_EQ(pc.doors, (std::multiset<std::string>{"M:", "D:"}));
+}
+
+// Binary output 0 set from eight threads at once, as a host that breaks the
+// rule of one call at a time does. Each door command goes to a drive of
+// the first ten; none past them is ever opened.
+TEST(windows_drives_from_threads, doors_go_to_a_listed_drive_whatever_the_other_threads_do) {
+  shared_pc pc;
+  windows_cd_drives drives{pc.calls};
+  const cd_drives service = cd_service(drives);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&service, t] {
+      for (int i = 0; i < 200; ++i) service.move_first_door(service.context, (i + t) % 2 == 0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  EXPECT_EQ(pc.all_opened(), first_ten);
+  EXPECT_EQ(pc.doors.size(), 8u * 200u);
+  EXPECT_EQ(pc.doors.count("D:") + pc.doors.count("M:"), pc.doors.size());
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ TEST_F(notice_steps_test, a_host_with_six_windows_step_by_step) {
 // A desktop of one window W, or of none: step 2 tests W in the order
 // thread, visible, enabled, foreground, and the first test that fails
 // leaves it alone; step 3 makes W the owner when it is in the foreground
-// and belongs to this process.
+// and belongs to the calling thread.
 struct one_window_case {
   const char* what;
   fake_window window;  // a null name for an empty desktop
@@ -307,7 +307,8 @@ TEST_F(notice_steps_test, one_window_through_the_steps) {
       {"another thread's of this process, in the foreground",
        {"W", sibling_thread},
        true,
-       {"EnumWindows", "thread of W", "foreground", "thread and process of W", "box owned by W"}},
+       {"EnumWindows", "thread of W", "foreground", "thread and process of W",
+        "box owned by none"}},
       {"another process's, in the foreground",
        {"W", foreign_thread, other_process},
        true,

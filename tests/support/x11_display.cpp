@@ -3,7 +3,18 @@
 #include "platform/linux/xcb_protocol.h"
 
 #include <dlfcn.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -83,8 +94,9 @@ constexpr std::uint8_t replace = 0;
 // The XCB functions the tests call besides the library's list
 // (xcb_protocol.h), in the same form.
 #define SYSTEMEPC_TEST_XCB_FUNCTIONS(X)                                                           \
-  X(flush, int, (xcb_connection*))                                                                \
   X(generate_id, std::uint32_t, (xcb_connection*))                                                \
+  X(intern_atom_reply, xcb_intern_atom_reply*, (xcb_connection*, xcb_cookie, xcb_error**))        \
+  X(get_property_reply, xcb_get_property_reply*, (xcb_connection*, xcb_cookie, xcb_error**))      \
   X(create_window, xcb_cookie,                                                                    \
     (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::int16_t, std::int16_t,     \
      std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t,    \
@@ -383,6 +395,250 @@ std::optional<std::string> x11_display::primary_text(std::chrono::milliseconds t
     return text->bytes;
   }
   return std::nullopt;
+}
+
+// --- Xvfb ------------------------------------------------------------------
+
+std::unique_ptr<x11_server> x11_server::start(const std::vector<std::string>& screens,
+                                              std::string& why) {
+  int ready[2];
+  if (pipe(ready) != 0) {
+    why = "no pipe";
+    return nullptr;
+  }
+  // Xvfb writes the display number it took to the descriptor, once it
+  // accepts connections.
+  std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten",
+                                        "tcp"};
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    arguments.insert(arguments.end(), {"-screen", std::to_string(i), screens[i]});
+  }
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, ready[0]);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::unique_ptr<x11_server> server(new x11_server);
+  pid_t pid = -1;
+  const int failure = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ready[1]);
+  if (failure != 0) {
+    close(ready[0]);
+    why = "no Xvfb to start";
+    return nullptr;
+  }
+  server->pid_ = pid;
+  std::string number;
+  for (;;) {
+    pollfd watched{ready[0], POLLIN, 0};
+    char c = 0;
+    if (poll(&watched, 1, 10000) != 1 || read(ready[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(ready[0]);
+  if (number.empty()) {
+    why = "Xvfb did not start within 10 s";
+    return nullptr;
+  }
+  server->display_ = ':';
+  server->display_ += number;
+  return server;
+}
+
+x11_server::~x11_server() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+// --- A silent display --------------------------------------------------------
+
+namespace {
+
+// A listening socket on the address, or -1.
+int listening(int family, const sockaddr* address, socklen_t length) {
+  const int s = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s >= 0 && bind(s, address, length) == 0 && listen(s, 16) == 0) return s;
+  if (s >= 0) close(s);
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<silent_x11_server> silent_x11_server::start(silence when, std::string& why) {
+  std::unique_ptr<silent_x11_server> server(new silent_x11_server(when));
+  for (int number = 600; number < 700 && server->listener_ < 0; ++number) {
+    std::string path = "/tmp/.X11-unix/X";
+    path += std::to_string(number);
+    if (access(path.c_str(), F_OK) == 0) continue;  // a real server's
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    std::memcpy(local.sun_path + 1, path.data(), path.size());  // abstract: a NUL first
+    const int unix_socket =
+        listening(AF_UNIX, reinterpret_cast<const sockaddr*>(&local),
+                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size()));
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int tcp_socket =
+        unix_socket < 0
+            ? -1
+            : listening(AF_INET, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback);
+    if (tcp_socket < 0) {
+      if (unix_socket >= 0) close(unix_socket);
+      continue;
+    }
+    server->listener_ = unix_socket;
+    server->tcp_listener_ = tcp_socket;
+    server->display_ = ':';
+    server->display_ += std::to_string(number);
+  }
+  if (server->listener_ < 0 || pipe2(server->wake_, O_CLOEXEC) != 0) {
+    why = "no free display number from :600 to :699";
+    return nullptr;
+  }
+  server->server_ = std::thread([s = server.get()] { s->serve(); });
+  return server;
+}
+
+silent_x11_server::~silent_x11_server() {
+  if (server_.joinable()) {
+    const char stop = 0;
+    [[maybe_unused]] const ssize_t written = write(wake_[1], &stop, 1);
+    server_.join();
+  }
+  hang_up();
+  for (const int fd : {listener_, tcp_listener_, wake_[0], wake_[1]}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void silent_x11_server::hang_up() {
+  const std::lock_guard hold(lock_);
+  for (const int client : clients_) close(client);
+  clients_.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> silent_x11_server::authorisations() {
+  const std::lock_guard hold(lock_);
+  return authorisations_;
+}
+
+void silent_x11_server::serve() {
+  for (;;) {
+    pollfd watched[3] = {{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}, {tcp_listener_, POLLIN, 0}};
+    if (poll(watched, 3, -1) < 0) continue;
+    if (watched[0].revents != 0) return;
+    for (const pollfd& w : {watched[1], watched[2]}) {
+      if (w.revents == 0) continue;
+      const int client = accept4(w.fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      ++connections_;
+      if (read_setup(client) && when_ == silence::after_the_setup) answer_setup(client);
+      const std::lock_guard hold(lock_);
+      clients_.push_back(client);
+    }
+  }
+}
+
+// Reads the client's setup request (waiting 2 s at most for each part) and
+// records its authorisation.
+bool silent_x11_server::read_setup(int client) {
+  auto read_exactly = [client](std::string& into, std::size_t size) {
+    into.resize(size);
+    for (std::size_t got = 0; got < size;) {
+      pollfd watched{client, POLLIN, 0};
+      if (poll(&watched, 1, 2000) != 1) return false;
+      const ssize_t n = read(client, into.data() + got, size - got);
+      if (n <= 0) return false;
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  std::string request;
+  if (!read_exactly(request, 12)) return false;
+  auto u16 = [&request](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(request[at]) |
+                                    static_cast<unsigned char>(request[at + 1]) << 8);
+  };
+  const std::size_t name_length = u16(6);
+  const std::size_t data_length = u16(8);
+  std::string name;
+  std::string data;
+  if (!read_exactly(name, (name_length + 3) & ~std::size_t{3}) ||
+      !read_exactly(data, (data_length + 3) & ~std::size_t{3})) {
+    return false;
+  }
+  name.resize(name_length);
+  data.resize(data_length);
+  const std::lock_guard hold(lock_);
+  authorisations_.emplace_back(name, data);
+  return true;
+}
+
+// Answers a setup request as a server of one screen whose root is window
+// 0x100 does, in the client's byte order ('l': little-endian, the order of
+// every target here).
+void silent_x11_server::answer_setup(int client) {
+  std::vector<unsigned char> reply;
+  auto put8 = [&reply](unsigned value) { reply.push_back(static_cast<unsigned char>(value)); };
+  auto put16 = [&put8](unsigned value) {
+    put8(value & 0xFF);
+    put8(value >> 8);
+  };
+  auto put32 = [&put16](unsigned value) {
+    put16(value & 0xFFFF);
+    put16(value >> 16);
+  };
+  put8(1);  // success
+  put8(0);
+  put16(11);  // protocol 11.0
+  put16(0);
+  put16((32 + 4 + 40) / 4);  // what follows, in units of 4 bytes
+  put32(1);                  // release
+  put32(0x00200000);         // resource id base
+  put32(0x001FFFFF);         // and mask
+  put32(0);                  // motion buffer
+  put16(4);                  // vendor's length
+  put16(65535);              // longest request
+  put8(1);                   // one screen
+  put8(0);                   // no pixmap format
+  put8(0);                   // image byte order: LSB first
+  put8(0);                   // bitmap bit order
+  put8(32);                  // scanline unit
+  put8(32);                  // scanline pad
+  put8(8);                   // keycodes 8 to 255
+  put8(255);
+  put32(0);  // unused
+  for (const char c : {'t', 'e', 's', 't'}) put8(static_cast<unsigned char>(c));
+  put32(0x100);  // the screen: its root
+  put32(0x20);   // default colormap
+  put32(0xFFFFFF);
+  put32(0);
+  put32(0);  // current input masks
+  put16(640);
+  put16(480);
+  put16(169);
+  put16(127);
+  put16(1);
+  put16(1);
+  put32(0x21);  // root visual
+  put8(0);      // backing stores
+  put8(0);      // save unders
+  put8(24);     // root depth
+  put8(0);      // no depth listed
+  std::size_t sent = 0;
+  while (sent < reply.size()) {
+    const ssize_t n = write(client, reply.data() + sent, reply.size() - sent);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace systemepc::testing

@@ -1,14 +1,19 @@
 // The tests' own view of an X display: windows and their properties, the
 // active window, finding and closing a box by its title, and the PRIMARY
-// selection. XCB is loaded at run time, as the library loads it, so that a
-// test binary links no X library and skips where none is installed.
+// selection; and X servers of a test's own: Xvfb, and one that falls silent. XCB is loaded at run
+// time, as the library loads it, so that a test binary links no X library and skips where none is
+// installed.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace systemepc::platform::xcb {
@@ -100,5 +105,72 @@ class x11_display {
 
 // Latin-1 bytes as UTF-8.
 std::string latin1_to_utf8(const std::string& latin1);
+
+// An X server of the test's own (Xvfb) with the screens given, each as
+// "WIDTHxHEIGHTxDEPTH", on a display number it picks itself; ended with the
+// object.
+class x11_server {
+ public:
+  // Null with the reason in why: no Xvfb, or it did not start in time.
+  static std::unique_ptr<x11_server> start(const std::vector<std::string>& screens,
+                                           std::string& why);
+  ~x11_server();
+  x11_server(const x11_server&) = delete;
+  x11_server& operator=(const x11_server&) = delete;
+
+  // ":N"
+  const std::string& display() const { return display_; }
+
+ private:
+  x11_server() = default;
+
+  int pid_ = -1;
+  std::string display_;
+};
+
+// A display that takes connections and falls silent, as a server that
+// hangs or an ssh-forwarded display whose link died does. On a free display
+// number N (the abstract Unix socket that X servers listen on, and the TCP
+// port 6000 + N of 127.0.0.1, where ssh forwards a display) it accepts every
+// connection, and then answers nothing, or answers the connection setup as
+// a server of one screen does and nothing after it.
+class silent_x11_server {
+ public:
+  enum class silence { from_the_start, after_the_setup };
+
+  // Null with the reason in why when no display number is free.
+  static std::unique_ptr<silent_x11_server> start(silence when, std::string& why);
+  ~silent_x11_server();
+  silent_x11_server(const silent_x11_server&) = delete;
+  silent_x11_server& operator=(const silent_x11_server&) = delete;
+
+  // ":N", and "localhost:N" for the same display over TCP.
+  const std::string& display() const { return display_; }
+  std::string tcp_display() const { return "localhost" + display_; }
+  // The connections taken so far.
+  int connections() const { return connections_; }
+  // The authorisation each setup request carried, in the order received:
+  // its protocol's name and its data.
+  std::vector<std::pair<std::string, std::string>> authorisations();
+  // Closes every connection taken, which ends any wait on them.
+  void hang_up();
+
+ private:
+  explicit silent_x11_server(silence when) : when_(when) {}
+  void serve();
+  bool read_setup(int client);
+  void answer_setup(int client);
+
+  silence when_;
+  int listener_ = -1;
+  int tcp_listener_ = -1;
+  int wake_[2] = {-1, -1};
+  std::string display_;
+  std::atomic<int> connections_{0};
+  std::mutex lock_;
+  std::vector<int> clients_;
+  std::vector<std::pair<std::string, std::string>> authorisations_;
+  std::thread server_;
+};
 
 }  // namespace systemepc::testing

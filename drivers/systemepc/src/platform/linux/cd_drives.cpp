@@ -98,30 +98,35 @@ struct device_path {
 const cd_calls system_cd_calls = {nullptr, list_block_devices, open_file, control, close_file};
 
 void linux_cd_drives::rebuild() noexcept {
-  count_ = 0;
   sr_numbers found;
   const cd_calls& calls = *calls_;
   calls.list_block_devices(calls.context, {&found, visit_block_device});
-  for (std::uint32_t i = 0; i < found.count && count_ < capacity; ++i) {
+  std::int32_t first = no_drive;
+  std::int32_t last = no_drive;
+  for (std::uint32_t i = 0, listed = 0; i < found.count && listed < capacity; ++i) {
     // Only checked: a descriptor kept open would make the kernel refuse
     // the eject (EBUSY), ours and everyone else's.
     const int descriptor =
         calls.open(calls.context, device_path(found.numbers[i]).text, open_flags);
     if (descriptor < 0) continue;
     calls.close(calls.context, descriptor);
-    drives_[count_++] = found.numbers[i];
-    current_ = found.numbers[i];
+    if (listed++ == 0) first = found.numbers[i];
+    last = found.numbers[i];
   }
+  first_.store(first, std::memory_order_relaxed);
+  if (last != no_drive) current_.store(last, std::memory_order_relaxed);
 }
 
 void linux_cd_drives::select_first() noexcept {
-  if (count_ > 0) current_ = drives_[0];
+  const std::int32_t first = first_.load(std::memory_order_relaxed);
+  if (first != no_drive) current_.store(first, std::memory_order_relaxed);
 }
 
 void linux_cd_drives::door(bool open) noexcept {
-  if (current_ == no_drive) return;
+  const std::int32_t drive = current_.load(std::memory_order_relaxed);
+  if (drive == no_drive) return;
   const cd_calls& calls = *calls_;
-  const int descriptor = calls.open(calls.context, device_path(current_).text, open_flags);
+  const int descriptor = calls.open(calls.context, device_path(drive).text, open_flags);
   if (descriptor < 0) return;
   if (open) {
     calls.ioctl(calls.context, descriptor, CDROM_LOCKDOOR, 0);  // a locked door refuses the eject

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/linux/cd_calls.h"
@@ -9,7 +10,10 @@ namespace systemepc::platform {
 // The CD drives as the SCSI CD-ROM block devices srN, in the order of N,
 // with the steps of platform/cd_service.h. A drive is opened only for the
 // moment of a check or a door command: the kernel refuses to eject a tray
-// while anyone else holds the drive open.
+// while anyone else holds the drive open. A listing is made in the rebuild's
+// own variables and published whole, as the N of its first and last drives,
+// so that calls from several threads at once (which the interface does not
+// allow, but hosts make) each see one whole listing.
 class linux_cd_drives {
  public:
   static constexpr std::uint32_t capacity = 10;
@@ -30,9 +34,8 @@ class linux_cd_drives {
   static constexpr std::int32_t no_drive = -1;
 
   const cd_calls* calls_;
-  std::int32_t drives_[capacity] = {};  // the N of each /dev/srN
-  std::uint32_t count_ = 0;
-  std::int32_t current_ = no_drive;
+  std::atomic<std::int32_t> first_ = no_drive;    // of the last listing; none when it had none
+  std::atomic<std::int32_t> current_ = no_drive;  // the N of /dev/srN
 };
 
 }  // namespace systemepc::platform

@@ -2,7 +2,8 @@
 // shown by the desktop's own dialog program, tried in the order zenity,
 // kdialog, xmessage, until one shows it. Without a window system (neither
 // DISPLAY nor WAYLAND_DISPLAY set) or without any of the programs, show()
-// returns at once.
+// returns at once; on an X display that takes the connection and does not
+// answer, once the wait for it is over.
 //
 // The programs get the host's environment with one change at most: zenity
 // and kdialog refuse or garble UTF-8 arguments unless their locale exists and
@@ -180,28 +181,21 @@ bool box_closed(child_ending ending) noexcept {
   return true;
 }
 
-// The host's active window, read at most once per notice.
+// The host's active window as the programs' options name it.
 class attachment {
  public:
-  attachment(const notice_calls& calls, bool x11) noexcept : calls_(calls), known_(!x11) {}
+  explicit attachment(std::uint32_t id) noexcept {
+    if (id == 0) return;
+    *std::to_chars(digits_, digits_ + sizeof digits_ - 1, id).ptr = '\0';
+    std::memcpy(zenity_, "--attach=", 9);
+    std::memcpy(zenity_ + 9, digits_, sizeof digits_);
+  }
 
   // The window's id in decimal, or null when the box stays unattached.
-  const char* window() noexcept {
-    if (!known_) {
-      known_ = true;
-      if (const std::uint32_t id = calls_.active_window(calls_.context); id != 0) {
-        *std::to_chars(digits_, digits_ + sizeof digits_ - 1, id).ptr = '\0';
-        std::memcpy(zenity_, "--attach=", 9);
-        std::memcpy(zenity_ + 9, digits_, sizeof digits_);
-      }
-    }
-    return digits_[0] != '\0' ? digits_ : nullptr;
-  }
-  const char* zenity_option() noexcept { return window() != nullptr ? zenity_ : nullptr; }
+  const char* window() const noexcept { return digits_[0] != '\0' ? digits_ : nullptr; }
+  const char* zenity_option() const noexcept { return window() != nullptr ? zenity_ : nullptr; }
 
  private:
-  const notice_calls& calls_;
-  bool known_;
   char digits_[16] = {};
   char zenity_[9 + 16] = {};
 };
@@ -227,7 +221,7 @@ locale_support installed_locale(void* /*context*/, const char* name) noexcept {
   return utf8 ? locale_support::utf8 : locale_support::other_charset;
 }
 
-std::uint32_t active_window(void* /*context*/) noexcept { return x11::own_active_window(); }
+x11::host_window active_window(void* /*context*/) noexcept { return x11::own_active_window(); }
 
 }  // namespace
 
@@ -237,8 +231,22 @@ const notice_calls system_notice_calls = {nullptr, host_environment, run_program
 void linux_notice::show(std::string_view title, std::string_view text) noexcept {
   const notice_calls& calls = *calls_;
   const char* const* host = calls.environment(calls.context);
-  const bool x11 = has_value(host, "DISPLAY");
-  if (!x11 && !has_value(host, "WAYLAND_DISPLAY")) return;
+  bool x11 = has_value(host, "DISPLAY");
+  const bool wayland = has_value(host, "WAYLAND_DISPLAY");
+  if (!x11 && !wayland) return;
+
+  // On X, the host's window, looked up once. A display that takes the
+  // connection and then says nothing would hold every dialog program for
+  // ever: no box is shown on it, only on Wayland, if there is one.
+  x11::host_window found{0, false};
+  if (x11) {
+    found = calls.active_window(calls.context);
+    if (found.display_silent) {
+      if (!wayland) return;
+      x11 = false;
+    }
+  }
+  const attachment host_window(found.display_silent ? 0 : found.id);
 
   // One block: the child's environment (the host's entries, LC_ALL in place
   // of any the host has, a null), its LC_ALL entry, then the texts.
@@ -271,7 +279,6 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
     utf8 = true;
   }
 
-  attachment host_window(calls, x11);
   bool closed = false;
   {
     const char* argv[] = {"zenity",  "--info",      "--title", title_utf8, "--text",

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/linux/spawn.h"
+#include "platform/linux/x11_active_window.h"
 
 namespace systemepc::platform {
 
@@ -17,8 +18,9 @@ struct notice_calls {
   const char* const* (*environment)(void* context) noexcept;
   // Runs a program and waits for it (see run_child).
   child_ending (*run)(void* context, const char* const* argv, const char* const* envp) noexcept;
-  // The host's own active X11 window, 0 for none (see x11_active_window.h).
-  std::uint32_t (*active_window)(void* context) noexcept;
+  // The host's own active X11 window, and whether the display is silent
+  // (see x11_active_window.h).
+  x11::host_window (*active_window)(void* context) noexcept;
   // Whether that locale is installed, and its character set.
   locale_support (*locale)(void* context, const char* name) noexcept;
 };

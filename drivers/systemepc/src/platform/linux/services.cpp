@@ -8,6 +8,7 @@ namespace systemepc::platform {
 
 namespace {
 
+constinit linux_clock system_linux_clock;
 constinit linux_cd_drives system_cd_drives;
 constinit linux_notice system_notice;
 
@@ -21,7 +22,9 @@ void show_notice(void* context, std::string_view title, std::string_view text) n
 void load() noexcept {}
 
 services system_services() noexcept {
-  return {system_clock, cd_service(system_cd_drives), {&system_notice, show_notice}};
+  return {clock_service(system_linux_clock),
+          cd_service(system_cd_drives),
+          {&system_notice, show_notice}};
 }
 
 }  // namespace systemepc::platform

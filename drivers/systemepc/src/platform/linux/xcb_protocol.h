@@ -57,14 +57,15 @@ inline constexpr std::uint32_t atom_wm_name = 39;
   X(connect, xcb_connection*, (const char*, int*))                                              \
   X(connection_has_error, int, (xcb_connection*))                                               \
   X(disconnect, void, (xcb_connection*))                                                        \
+  X(flush, int, (xcb_connection*))                                                              \
+  X(get_file_descriptor, int, (xcb_connection*))                                                \
+  X(poll_for_reply, int, (xcb_connection*, unsigned int, void**, xcb_error**))                  \
   X(get_setup, const xcb_setup*, (xcb_connection*))                                             \
   X(setup_roots_iterator, xcb_screen_iterator, (const xcb_setup*))                              \
   X(screen_next, void, (xcb_screen_iterator*))                                                  \
   X(intern_atom, xcb_cookie, (xcb_connection*, std::uint8_t, std::uint16_t, const char*))       \
-  X(intern_atom_reply, xcb_intern_atom_reply*, (xcb_connection*, xcb_cookie, xcb_error**))      \
   X(get_property, xcb_cookie,                                                                   \
     (xcb_connection*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, \
      std::uint32_t))                                                                            \
-  X(get_property_reply, xcb_get_property_reply*, (xcb_connection*, xcb_cookie, xcb_error**))    \
   X(get_property_value, void*, (const xcb_get_property_reply*))                                 \
   X(get_property_value_length, int, (const xcb_get_property_reply*))

@@ -33,16 +33,18 @@ const cd_calls system_cd_calls = {nullptr, call_logical_drive_strings, call_send
 
 void windows_cd_drives::rebuild() noexcept {
   const cd_calls& calls = *calls_;
-  count_ = 0;
   char roots[drive_strings_size] = {};  // a failed call leaves an empty list
   calls.logical_drive_strings(calls.context, drive_strings_size, roots);
   calls.send_command(calls.context, MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, 0);
 
+  std::uint32_t listed = 0;
+  std::uint32_t first = no_device;
+  std::uint32_t last = no_device;
   for (std::uint32_t at = 0; at + root_size <= drive_strings_size && roots[at] != '\0';
        at += root_size) {
     // A full list ends the scan: a drive past the tenth would be held open
     // with nothing able to reach it, so it is not opened at all.
-    if (count_ == capacity) break;
+    if (listed == capacity) break;
 
     MCI_OPEN_PARMSA open{};
     open.lpstrDeviceType =
@@ -53,22 +55,24 @@ void windows_cd_drives::rebuild() noexcept {
       continue;  // not a CD drive, or it refused
     }
 
-    devices_[count_] = open.wDeviceID;
-    current_ = open.wDeviceID;
+    if (listed++ == 0) first = open.wDeviceID;
+    last = open.wDeviceID;
     MCI_SET_PARMS time_format{};
     time_format.dwTimeFormat = MCI_FORMAT_TMSF;
-    calls.send_command(calls.context, current_, MCI_SET, MCI_SET_TIME_FORMAT,
+    calls.send_command(calls.context, last, MCI_SET, MCI_SET_TIME_FORMAT,
                        reinterpret_cast<std::uintptr_t>(&time_format));
-    ++count_;
   }
+  first_.store(first, std::memory_order_relaxed);
+  if (last != no_device) current_.store(last, std::memory_order_relaxed);
 }
 
 void windows_cd_drives::select_first() noexcept {
-  if (count_ > 0) current_ = devices_[0];
+  const std::uint32_t first = first_.load(std::memory_order_relaxed);
+  if (first != no_device) current_.store(first, std::memory_order_relaxed);
 }
 
 void windows_cd_drives::door(bool open) noexcept {
-  calls_->send_command(calls_->context, current_, MCI_SET,
+  calls_->send_command(calls_->context, current_.load(std::memory_order_relaxed), MCI_SET,
                        open ? MCI_SET_DOOR_OPEN : MCI_SET_DOOR_CLOSED, 0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/windows/cd_calls.h"
@@ -7,7 +8,11 @@
 namespace systemepc::platform {
 
 // The CD drives as MCI CD-audio devices, one per drive letter that accepts
-// the open, in letter order, with the steps of platform/cd_service.h.
+// the open, in letter order, with the steps of platform/cd_service.h. A
+// listing is made in the rebuild's own variables and published whole, as
+// the devices of its first and last drives, so that calls from several
+// threads at once (which the interface does not allow, but hosts make) each
+// see one whole listing.
 class windows_cd_drives {
  public:
   static constexpr std::uint32_t capacity = 10;
@@ -25,10 +30,11 @@ class windows_cd_drives {
   void door(bool open) noexcept;
 
  private:
+  static constexpr std::uint32_t no_device = 0;  // MCI never hands out 0 for an open device
+
   const cd_calls* calls_;
-  std::uint32_t devices_[capacity] = {};
-  std::uint32_t count_ = 0;
-  std::uint32_t current_ = 0;  // MCI never hands out 0 for an open device
+  std::atomic<std::uint32_t> first_ = no_device;  // of the last listing
+  std::atomic<std::uint32_t> current_ = no_device;
 };
 
 }  // namespace systemepc::platform

@@ -47,13 +47,19 @@ int SYSTEMEPC_WINDOW_CALLBACK disable_window(void* window, std::intptr_t paramet
   return 1;  // every window is visited
 }
 
-// The foreground window when it belongs to this process, else no owner.
+// The foreground window when the calling thread owns it, else no owner. The
+// box is modal for the calling thread's windows only: MessageBoxA disables
+// its owner, which for another thread's window is a message to that thread,
+// and a thread that pumps no message (a UI thread waiting for this worker)
+// would hold the box back for ever.
 void* notice_owner(const window_calls& calls) noexcept {
   void* const foreground = calls.foreground_window(calls.context);
   if (foreground == nullptr) return nullptr;
   std::uint32_t process = 0;
-  calls.window_thread_process_id(calls.context, foreground, &process);
-  return process == calls.current_process_id(calls.context) ? foreground : nullptr;
+  const std::uint32_t thread = calls.window_thread_process_id(calls.context, foreground, &process);
+  const bool own = process == calls.current_process_id(calls.context) &&
+                   thread == calls.current_thread_id(calls.context);
+  return own ? foreground : nullptr;
 }
 
 }  // namespace
