@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "platform/linux/x11_active_window.h"
+#include "textnum/cp1252.h"
 
 namespace systemepc::platform {
 
@@ -35,34 +36,13 @@ bool has_value(const char* const* envp, const char* name) noexcept {
 
 // --- Texts ---------------------------------------------------------------
 
-// Windows-1252 0x80-0x9F. The five bytes the code page leaves undefined keep
-// their Latin-1 value (U+0081 ...), as Windows' own conversion does; every
-// other byte above 0x9F is Latin-1.
-constexpr char16_t cp1252_high[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // Writes the UTF-8 form of a Windows-1252 text and its NUL at out (room for
 // three bytes per input byte and one); a NUL in the text ends it, as it
-// would end the C string. Returns the byte after the NUL.
+// would end the C string. The five bytes the code page leaves undefined keep
+// their Latin-1 value (U+0081 ...), as Windows' own conversion does. Returns
+// the byte after the NUL.
 char* to_utf8(std::string_view text, char* out) noexcept {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0) break;
-    const char32_t code = byte >= 0x80 && byte < 0xA0 ? cp1252_high[byte - 0x80] : byte;
-    if (code < 0x80) {
-      *out++ = static_cast<char>(code);
-    } else if (code < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (code >> 6));
-      *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      *out++ = static_cast<char>(0xE0 | (code >> 12));
-      *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
+  out = textnum::write_utf8(text, out, textnum::undefined_byte::latin1);
   *out++ = '\0';
   return out;
 }
