@@ -4,6 +4,7 @@
 #pragma once
 
 #include "captured_output.h"
+#include "temporary_folder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,21 +84,15 @@ struct record {
 class program_folder {
  public:
   program_folder() {
-    char pattern[] = "/tmp/linux_notice_test.XXXXXX";
-    if (mkdtemp(pattern) != nullptr) root_ = pattern;
     fs::create_directory(bin());
     fs::create_directory(log());
-  }
-  ~program_folder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
   program_folder(const program_folder&) = delete;
   program_folder& operator=(const program_folder&) = delete;
 
-  const fs::path& root() const { return root_; }
-  fs::path bin() const { return root_ / "bin"; }
-  fs::path log() const { return root_ / "log"; }
+  const fs::path& root() const { return root_.path(); }
+  fs::path bin() const { return root() / "bin"; }
+  fs::path log() const { return root() / "log"; }
 
   // The stand-in under this name, in bin/ or another folder.
   fs::path install(const std::string& name, fs::perms mode = fs::perms(0755)) const {
@@ -142,7 +137,7 @@ class program_folder {
   }
 
  private:
-  fs::path root_;
+  temporary_folder root_{"linux_notice_test"};
 };
 
 // Runs body with the test's stdout and stderr captured; answers what reached

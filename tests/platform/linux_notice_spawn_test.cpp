@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver_texts.h"
 #include "linux_notice_programs.h"
 #include "platform/linux/notice.h"
 #include "platform/linux/spawn.h"
@@ -38,6 +39,8 @@ void PrintTo(child_ending e, std::ostream* os) {
 }
 
 namespace {
+
+namespace driver_texts = testing::driver_texts;
 
 using testing::program_folder;
 using testing::record;
@@ -438,9 +441,7 @@ class notice_with_stand_ins : public ::testing::Test {
   std::string show() {
     return testing::printed_by([] {
       linux_notice notice;
-      notice.show("Message envoy\xE9 par calibration",
-                  "(cet exemple n'a aucune action r\xE9"
-                  "elle)");
+      notice.show(driver_texts::notice_title, driver_texts::notice_text);
     });
   }
 
@@ -459,10 +460,8 @@ TEST_F(notice_with_stand_ins, runs_the_first_program_found_and_prints_nothing) {
 
   EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{"zenity"});
   const record r = folder_.recorded("zenity");
-  EXPECT_EQ(r.argv, (strings{"--info", "--title", "Message envoy\xC3\xA9 par calibration", "--text",
-                             "(cet exemple n'a aucune action r\xC3\xA9"
-                             "elle)",
-                             "--no-markup"}));
+  EXPECT_EQ(r.argv, (strings{"--info", "--title", std::string(driver_texts::notice_title_utf8), "--text",
+                             std::string(driver_texts::notice_text_utf8), "--no-markup"}));
   EXPECT_TRUE(r.finished);
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_descriptors(r, zenity));
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_signals(r));
@@ -557,9 +556,7 @@ class silent_display : public ::testing::TestWithParam<silence_case> {
 
   static void show() {
     linux_notice notice;
-    notice.show("Message envoy\xE9 par calibration",
-                "(cet exemple n'a aucune action r\xE9"
-                "elle)");
+    notice.show(driver_texts::notice_title, driver_texts::notice_text);
   }
 
   const scoped_environment environment_{{"PATH", "DISPLAY", "WAYLAND_DISPLAY", "FAKE_LOG"}};

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver_texts.h"
 #include "systemepc.h"
 #include "win32_windows.h"
 
@@ -27,10 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace systemepc::testing;
 
-constexpr std::string_view notice_title = "Message envoy\xE9 par calibration";
-constexpr std::string_view notice_text =
-    "(cet exemple n'a aucune action r\xE9"
-    "elle)";
+constexpr std::string_view notice_title = systemepc::testing::driver_texts::notice_title;
+constexpr std::string_view notice_text = systemepc::testing::driver_texts::notice_text;
 constexpr char helper_switch[] = "--foreground-window";
 
 using std_calibration = const char*(SYSTEMEPC_STD*)(const char*);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disabled_window_entries.h"
+#include "driver_texts.h"
 #include "memory/memory.h"
 #include "platform/windows/notice.h"
 
@@ -26,10 +27,8 @@ constexpr std::uint32_t this_thread = 100;     // the thread that shows the noti
 constexpr std::uint32_t sibling_thread = 200;  // another thread of this process
 constexpr std::uint32_t foreign_thread = 300;  // a thread of another process
 
-constexpr std::string_view notice_title = "Message envoy\xE9 par calibration";
-constexpr std::string_view notice_text =
-    "(cet exemple n'a aucune action r\xE9"
-    "elle)";
+constexpr std::string_view notice_title = systemepc::testing::driver_texts::notice_title;
+constexpr std::string_view notice_text = systemepc::testing::driver_texts::notice_text;
 
 struct fake_window {
   const char* name;
