@@ -84,9 +84,9 @@ function(systemepc_layer target)
   set(dir ${arg_ROOT}/${arg_FOLDER})
   set(scope ${CMAKE_BINARY_DIR}/include_scopes/${target})
   file(MAKE_DIRECTORY ${scope})
-  if(NOT EXISTS ${scope}/${arg_FOLDER})
-    file(CREATE_LINK ${dir} ${scope}/${arg_FOLDER} SYMBOLIC)
-  endif()
+  # Made afresh at every configure (an existing link is replaced): a build
+  # folder whose project finds another frame sees that frame's headers.
+  file(CREATE_LINK ${dir} ${scope}/${arg_FOLDER} SYMBOLIC)
   set(sources)
   foreach(file IN LISTS arg_SOURCES)
     list(APPEND sources ${dir}/${file})
@@ -217,9 +217,7 @@ if(NOT SYSTEMEPC_FAST_FLOAT_ROOT)
 endif()
 set(fast_float_scope ${CMAKE_BINARY_DIR}/include_scopes/fast_float)
 file(MAKE_DIRECTORY ${fast_float_scope})
-if(NOT EXISTS ${fast_float_scope}/fast_float)
-  file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
-endif()
+file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
 
 # The frame's layers.
 systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
