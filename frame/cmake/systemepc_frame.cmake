@@ -219,6 +219,17 @@ set(fast_float_scope ${CMAKE_BINARY_DIR}/include_scopes/fast_float)
 file(MAKE_DIRECTORY ${fast_float_scope})
 file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
 
+# The export attribute of the public header's declarations, for the code
+# that defines the entry points (the boundary, a tracer's exports): default
+# visibility on Linux; nothing on Windows, where the .def names the exports.
+add_library(systemepc_api_exports INTERFACE)
+if(WIN32)
+  target_compile_definitions(systemepc_api_exports INTERFACE "SYSTEMEPC_API=")
+else()
+  target_compile_definitions(systemepc_api_exports INTERFACE
+                             "SYSTEMEPC_API=__attribute__((visibility(\"default\")))")
+endif()
+
 # The frame's layers.
 systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
                 SOURCES cp1252.cpp rounding.cpp textnum.cpp)
@@ -232,12 +243,7 @@ systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
   OS_SOURCES library.cpp
   LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
 target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
-if(WIN32)
-  target_compile_definitions(systemepc_boundary PRIVATE "SYSTEMEPC_API=")
-else()
-  target_compile_definitions(systemepc_boundary PRIVATE
-                             "SYSTEMEPC_API=__attribute__((visibility(\"default\")))")
-endif()
+target_link_libraries(systemepc_boundary PRIVATE systemepc_api_exports)
 
 # systemepc_version_resource(<target> DESCRIPTION <text>)
 # On Windows, the version information of the target's file, as a file's
@@ -331,8 +337,17 @@ endfunction()
 # lib<name>.so or <name>.dll: exactly the listed entry points exported, from
 # a .def with ordinals in byte order (Windows) or a version script (Linux)
 # written into <folder>, and nothing but the C library and system DLLs
-# needed where it runs.
+# needed where it runs. The C compiler links, so that no C++ runtime comes
+# in and one that something still needed would be an undefined symbol; as
+# CMake would add the C++ runtime to a C-linked target with C++ sources (the
+# implicit libraries of C++), those are emptied in the calling folder's
+# scope: call it from a folder scope of the library's own.
 function(systemepc_export_entry_points target name folder)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} LINKER_LANGUAGE C)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "" PARENT_SCOPE)
+  if(SYSTEMEPC_IPO)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+  endif()
   if(WIN32)
     # Undecorated names from the .def only; the C runtime and libgcc linked
     # in, so that the DLL imports nothing but Windows system DLLs.
