@@ -512,8 +512,16 @@ endfunction()
 # COMPONENT (default: runtime), but the import libraries in
 # DEVELOPMENT_COMPONENT where given. The frame's packaging
 # (packaging/package-driver) makes packages of COMPONENT, named by the
-# project's name and version.
+# project's name and version: one driver a build, so a second call is
+# refused.
 function(systemepc_install_driver target)
+  get_property(installed GLOBAL PROPERTY SYSTEMEPC_INSTALLED_DRIVER)
+  if(installed)
+    message(FATAL_ERROR "systemepc_install_driver(${target}): this build already installs"
+                        " ${installed}; the packaging (package_files/driver.env) describes one"
+                        " driver a build")
+  endif()
+  set_property(GLOBAL PROPERTY SYSTEMEPC_INSTALLED_DRIVER ${target})
   cmake_parse_arguments(arg "" "COMPONENT;DEVELOPMENT_COMPONENT" "" ${ARGN})
   if(NOT arg_COMPONENT)
     set(arg_COMPONENT runtime)

@@ -355,6 +355,36 @@ TEST(finding_the_frame, a_moved_frame_is_looked_for_again_and_named_by_cmake_pre
 }
 
 // ---------------------------------------------------------------------------
+// What a project's install rules may ask: configured only
+
+TEST(install_rules, a_second_driver_installed_by_one_build_is_refused) {
+  temporary_folder sandbox("driver_kit");
+  const std::string source = (checkout / "tests" / "driver_kit" / "path_driver.cpp").string();
+  std::string text =
+      "cmake_minimum_required(VERSION 3.25)\nproject(two LANGUAGES C CXX)\n"
+      "find_package(systemepc-frame CONFIG REQUIRED NO_DEFAULT_PATH PATHS \"" +
+      frame.string() + "\")\n";
+  for (const char* name : {"first", "second"}) {
+    text += std::string("systemepc_add_driver(") + name + " NAME " + name + " SOURCES \"" + source +
+            "\")\n";
+  }
+  text += "systemepc_install_driver(first)\n";
+  write_file(sandbox.path() / "CMakeLists.txt", text);
+  const std::vector<std::string> configure = {"cmake", "-S", ".", "-B", "build", "-G", "Ninja"};
+  const command_result one = run_command(configure, sandbox.path().string());
+  ASSERT_EQ(one.status, 0) << shown(one);
+
+  // The packaging's description of the build names one driver: a second
+  // would silently take the first one's place.
+  write_file(sandbox.path() / "CMakeLists.txt", text + "systemepc_install_driver(second)\n");
+  const command_result two = run_command(configure, sandbox.path().string());
+  EXPECT_NE(two.status, 0) << shown(two);
+  EXPECT_NE(two.err.find("systemepc_install_driver(second): this build already installs first"),
+            std::string::npos)
+      << two.err;
+}
+
+// ---------------------------------------------------------------------------
 // The kit as the -dev package installs it, and a project made with its
 // command: one for the Linux and the Windows groups (the fixture
 // driver_kit_installed of CTest).
