@@ -1,42 +1,69 @@
-# systemepc_write_glibc_symbols(<header> <symbol>...)
-# Writes .symver directives that bind references to each symbol to its
-# newest version no later than GLIBC_2.17, read from the target's C library,
-# so that a library built against a newer glibc still loads on older ones.
-# A symbol whose default version is already that old needs no directive.
+# Binding C library functions to versions that glibc 2.17 has, so that code
+# built against a newer glibc still loads on older ones: .symver directives
+# read from the target's own libc.so.6 and libm.so.6.
 set(SYSTEMEPC_GLIBC_FLOOR 2.17)
 
-function(systemepc_write_glibc_symbols header)
-  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.so.6
-                  OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${libc}" OR NOT EXISTS "${libc}")
-    message(FATAL_ERROR "systemepc: the target's libc.so.6 was not found (${libc})")
+# systemepc_glibc_symbol_table(<library> <path-var> <table-var>)
+# The dynamic symbol table of the target's <library> (libc.so.6, libm.so.6)
+# as readelf shows it, and the library's path; both empty where the target's
+# compiler does not know the library.
+function(systemepc_glibc_symbol_table library path_var table_var)
+  set(${path_var} "" PARENT_SCOPE)
+  set(${table_var} "" PARENT_SCOPE)
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=${library}
+                  OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+    return()
   endif()
   set(readelf ${CMAKE_READELF})
   if(NOT readelf)
     find_program(readelf NAMES readelf REQUIRED)
   endif()
-  execute_process(COMMAND ${readelf} --dyn-syms --wide ${libc} OUTPUT_VARIABLE table
+  execute_process(COMMAND ${readelf} --dyn-syms --wide ${path} OUTPUT_VARIABLE table
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "systemepc: ${readelf} could not read ${libc}")
+    message(FATAL_ERROR "systemepc: ${readelf} could not read ${path}")
+  endif()
+  set(${path_var} ${path} PARENT_SCOPE)
+  set(${table_var} "${table}" PARENT_SCOPE)
+endfunction()
+
+# systemepc_glibc_old_version(<table> <symbol> <version-var> <is-default-var>)
+# The newest version of <symbol> in a symbol table no later than
+# GLIBC_2.17 (empty where there is none), and whether it is the symbol's
+# default version (@@), to which references bind without a directive.
+function(systemepc_glibc_old_version table symbol version_var default_var)
+  string(REGEX MATCHALL " ${symbol}@@?GLIBC_[0-9.]+" found "${table}")
+  set(best "")
+  set(best_is_default OFF)
+  foreach(entry IN LISTS found)
+    string(REGEX MATCH "@@?" at "${entry}")
+    string(REGEX REPLACE ".*GLIBC_" "" version "${entry}")
+    if(version VERSION_LESS_EQUAL SYSTEMEPC_GLIBC_FLOOR AND
+       (best STREQUAL "" OR version VERSION_GREATER best))
+      set(best ${version})
+      set(best_is_default OFF)
+      if(at STREQUAL "@@")
+        set(best_is_default ON)
+      endif()
+    endif()
+  endforeach()
+  set(${version_var} "${best}" PARENT_SCOPE)
+  set(${default_var} ${best_is_default} PARENT_SCOPE)
+endfunction()
+
+# systemepc_write_glibc_symbols(<header> <symbol>...)
+# Writes .symver directives that bind references to each symbol to its
+# newest version no later than GLIBC_2.17, read from the target's C library.
+# A symbol whose default version is already that old needs no directive.
+function(systemepc_write_glibc_symbols header)
+  systemepc_glibc_symbol_table(libc.so.6 libc table)
+  if(libc STREQUAL "")
+    message(FATAL_ERROR "systemepc: the target's libc.so.6 was not found")
   endif()
   set(text "// Written by the build from ${libc}.\n")
   foreach(symbol IN LISTS ARGN)
-    string(REGEX MATCHALL " ${symbol}@@?GLIBC_[0-9.]+" found "${table}")
-    set(best "")
-    set(best_is_default OFF)
-    foreach(entry IN LISTS found)
-      string(REGEX MATCH "@@?" at "${entry}")
-      string(REGEX REPLACE ".*GLIBC_" "" version "${entry}")
-      if(version VERSION_LESS_EQUAL SYSTEMEPC_GLIBC_FLOOR AND
-         (best STREQUAL "" OR version VERSION_GREATER best))
-        set(best ${version})
-        set(best_is_default OFF)
-        if(at STREQUAL "@@")
-          set(best_is_default ON)
-        endif()
-      endif()
-    endforeach()
+    systemepc_glibc_old_version("${table}" ${symbol} best best_is_default)
     if(best STREQUAL "")
       message(FATAL_ERROR "systemepc: ${libc} has no ${symbol} of GLIBC_${SYSTEMEPC_GLIBC_FLOOR} or older")
     endif()
@@ -45,6 +72,32 @@ function(systemepc_write_glibc_symbols header)
     endif()
   endforeach()
   file(CONFIGURE OUTPUT ${header} CONTENT "${text}")
+endfunction()
+
+# systemepc_bind_old_glibc(<target> SOURCE <file> SYMBOLS <symbol>...)
+# Binds the references of <file>, one of <target>'s sources (relative to
+# the calling folder), to the loader's and C library's SYMBOLS to their
+# versions that glibc 2.17 has: the file includes "glibc_symbols.h", written
+# here by systemepc_write_glibc_symbols() into a folder of the target's
+# own, and is built without link-time optimisation, which would lose its
+# directives. libdl.so.2, where the loader lived before glibc 2.34, is
+# linked even where nothing binds to it.
+function(systemepc_bind_old_glibc target)
+  cmake_parse_arguments(arg "" "SOURCE" "SYMBOLS" ${ARGN})
+  if(NOT arg_SOURCE OR NOT arg_SYMBOLS)
+    message(FATAL_ERROR "systemepc_bind_old_glibc(${target}): SOURCE and SYMBOLS are needed")
+  endif()
+  cmake_path(ABSOLUTE_PATH arg_SOURCE BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+             OUTPUT_VARIABLE source)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "systemepc_bind_old_glibc(${target}): no file ${source}")
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_glibc)
+  systemepc_write_glibc_symbols(${folder}/glibc_symbols.h ${arg_SYMBOLS})
+  target_include_directories(${target} PRIVATE ${folder})
+  set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -fno-lto)
+  target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" "-l:libdl.so.2"
+                                          "-Wl,--pop-state")
 endfunction()
 
 # systemepc_write_maths_bindings(<folder> <out-var>)
@@ -64,19 +117,9 @@ set(SYSTEMEPC_MATHS_FUNCTIONS
 
 function(systemepc_write_maths_bindings folder out)
   set(${out} "" PARENT_SCOPE)
-  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libm.so.6
-                  OUTPUT_VARIABLE libm OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${libm}" OR NOT EXISTS "${libm}")
+  systemepc_glibc_symbol_table(libm.so.6 libm table)
+  if(libm STREQUAL "")
     return()
-  endif()
-  set(readelf ${CMAKE_READELF})
-  if(NOT readelf)
-    find_program(readelf NAMES readelf REQUIRED)
-  endif()
-  execute_process(COMMAND ${readelf} --dyn-syms --wide ${libm} OUTPUT_VARIABLE table
-                  RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "systemepc: ${readelf} could not read ${libm}")
   endif()
   set(files)
   foreach(row IN LISTS SYSTEMEPC_MATHS_FUNCTIONS)
@@ -89,15 +132,8 @@ function(systemepc_write_maths_bindings folder out)
     if(default STREQUAL "" OR default VERSION_LESS_EQUAL SYSTEMEPC_GLIBC_FLOOR)
       continue()
     endif()
-    string(REGEX MATCHALL " ${function}@GLIBC_[0-9.]+" older "${table}")
-    set(best "")
-    foreach(entry IN LISTS older)
-      string(REGEX REPLACE ".*GLIBC_" "" version "${entry}")
-      if(version VERSION_LESS_EQUAL SYSTEMEPC_GLIBC_FLOOR AND
-         (best STREQUAL "" OR version VERSION_GREATER best))
-        set(best ${version})
-      endif()
-    endforeach()
+    # The default is newer than the floor: an old version is one of the others.
+    systemepc_glibc_old_version("${table}" ${function} best best_is_default)
     if(best STREQUAL "")
       continue()
     endif()

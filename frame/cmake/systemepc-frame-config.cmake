@@ -7,5 +7,4 @@
 # The frame is source compiled for the build's target with the build's own
 # toolchain: find it with NO_CMAKE_FIND_ROOT_PATH under a cross toolchain.
 include(${CMAKE_CURRENT_LIST_DIR}/systemepc_frame.cmake)
-set(systemepc-frame_VERSION ${SYSTEMEPC_FRAME_VERSION})
 set(systemepc-frame_ROOT_DIR ${SYSTEMEPC_FRAME_ROOT})

@@ -84,9 +84,9 @@ function(systemepc_layer target)
   set(dir ${arg_ROOT}/${arg_FOLDER})
   set(scope ${CMAKE_BINARY_DIR}/include_scopes/${target})
   file(MAKE_DIRECTORY ${scope})
-  if(NOT EXISTS ${scope}/${arg_FOLDER})
-    file(CREATE_LINK ${dir} ${scope}/${arg_FOLDER} SYMBOLIC)
-  endif()
+  # Made afresh at every configure (an existing link is replaced): a build
+  # folder whose project finds another frame sees that frame's headers.
+  file(CREATE_LINK ${dir} ${scope}/${arg_FOLDER} SYMBOLIC)
   set(sources)
   foreach(file IN LISTS arg_SOURCES)
     list(APPEND sources ${dir}/${file})
@@ -217,8 +217,17 @@ if(NOT SYSTEMEPC_FAST_FLOAT_ROOT)
 endif()
 set(fast_float_scope ${CMAKE_BINARY_DIR}/include_scopes/fast_float)
 file(MAKE_DIRECTORY ${fast_float_scope})
-if(NOT EXISTS ${fast_float_scope}/fast_float)
-  file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
+file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
+
+# The export attribute of the public header's declarations, for the code
+# that defines the entry points (the boundary, a tracer's exports): default
+# visibility on Linux; nothing on Windows, where the .def names the exports.
+add_library(systemepc_api_exports INTERFACE)
+if(WIN32)
+  target_compile_definitions(systemepc_api_exports INTERFACE "SYSTEMEPC_API=")
+else()
+  target_compile_definitions(systemepc_api_exports INTERFACE
+                             "SYSTEMEPC_API=__attribute__((visibility(\"default\")))")
 endif()
 
 # The frame's layers.
@@ -234,12 +243,7 @@ systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
   OS_SOURCES library.cpp
   LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
 target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
-if(WIN32)
-  target_compile_definitions(systemepc_boundary PRIVATE "SYSTEMEPC_API=")
-else()
-  target_compile_definitions(systemepc_boundary PRIVATE
-                             "SYSTEMEPC_API=__attribute__((visibility(\"default\")))")
-endif()
+target_link_libraries(systemepc_boundary PRIVATE systemepc_api_exports)
 
 # systemepc_version_resource(<target> DESCRIPTION <text>)
 # On Windows, the version information of the target's file, as a file's
@@ -333,8 +337,17 @@ endfunction()
 # lib<name>.so or <name>.dll: exactly the listed entry points exported, from
 # a .def with ordinals in byte order (Windows) or a version script (Linux)
 # written into <folder>, and nothing but the C library and system DLLs
-# needed where it runs.
+# needed where it runs. The C compiler links, so that no C++ runtime comes
+# in and one that something still needed would be an undefined symbol; as
+# CMake would add the C++ runtime to a C-linked target with C++ sources (the
+# implicit libraries of C++), those are emptied in the calling folder's
+# scope: call it from a folder scope of the library's own.
 function(systemepc_export_entry_points target name folder)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} LINKER_LANGUAGE C)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "" PARENT_SCOPE)
+  if(SYSTEMEPC_IPO)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+  endif()
   if(WIN32)
     # Undecorated names from the .def only; the C runtime and libgcc linked
     # in, so that the DLL imports nothing but Windows system DLLs.
@@ -499,8 +512,16 @@ endfunction()
 # COMPONENT (default: runtime), but the import libraries in
 # DEVELOPMENT_COMPONENT where given. The frame's packaging
 # (packaging/package-driver) makes packages of COMPONENT, named by the
-# project's name and version.
+# project's name and version: one driver a build, so a second call is
+# refused.
 function(systemepc_install_driver target)
+  get_property(installed GLOBAL PROPERTY SYSTEMEPC_INSTALLED_DRIVER)
+  if(installed)
+    message(FATAL_ERROR "systemepc_install_driver(${target}): this build already installs"
+                        " ${installed}; the packaging (package_files/driver.env) describes one"
+                        " driver a build")
+  endif()
+  set_property(GLOBAL PROPERTY SYSTEMEPC_INSTALLED_DRIVER ${target})
   cmake_parse_arguments(arg "" "COMPONENT;DEVELOPMENT_COMPONENT" "" ${ARGN})
   if(NOT arg_COMPONENT)
     set(arg_COMPONENT runtime)

@@ -294,6 +294,22 @@ TEST(new_driver_script, writes_the_sources_in_the_checkouts_style_even_with_the_
 // ---------------------------------------------------------------------------
 // Where a project finds its frame: configured only
 
+// The layers' include scopes of a build folder that link somewhere but into
+// the frame's folder (fast_float's scope links the system's headers): what a
+// build folder that found another frame must not keep.
+std::vector<std::string> scopes_outside(const fs::path& build, const fs::path& frame_folder) {
+  std::vector<std::string> outside;
+  std::size_t links = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(build / "include_scopes")) {
+    if (!entry.is_symlink() || entry.path().filename() == "fast_float") continue;
+    ++links;
+    const std::string target = fs::read_symlink(entry.path()).string();
+    if (!target.starts_with(frame_folder.string() + "/")) outside.push_back(target);
+  }
+  if (links == 0) outside.push_back("(no scope at all)");
+  return outside;
+}
+
 TEST(finding_the_frame, a_moved_frame_is_looked_for_again_and_named_by_cmake_prefix_path) {
   temporary_folder sandbox("driver_kit");
   const fs::path copy = sandbox.path() / "old_checkout" / "frame";
@@ -318,6 +334,7 @@ TEST(finding_the_frame, a_moved_frame_is_looked_for_again_and_named_by_cmake_pre
   const command_result again = run_command(
       {"cmake", "--preset", "linux", "-DCMAKE_PREFIX_PATH=" + frame.string()}, project.string());
   EXPECT_EQ(again.status, 0) << shown(again);
+  EXPECT_EQ(scopes_outside(project / "out" / "linux", frame), std::vector<std::string>{});
   const command_result windows = run_command({"cmake", "--preset", "mingw-i686"}, project.string(),
                                              {{"CMAKE_PREFIX_PATH", frame.string()}});
   EXPECT_EQ(windows.status, 0) << shown(windows);
@@ -332,6 +349,39 @@ TEST(finding_the_frame, a_moved_frame_is_looked_for_again_and_named_by_cmake_pre
   EXPECT_NE(read_file(project / "out" / "linux" / "CMakeCache.txt")
                 .find("systemepc-frame_DIR:PATH=" + (project / "frame" / "cmake").string()),
             std::string::npos);
+  // Its headers are the ones compiled, though the other frame is still there.
+  EXPECT_EQ(scopes_outside(project / "out" / "linux", project / "frame"),
+            std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// What a project's install rules may ask: configured only
+
+TEST(install_rules, a_second_driver_installed_by_one_build_is_refused) {
+  temporary_folder sandbox("driver_kit");
+  const std::string source = (checkout / "tests" / "driver_kit" / "path_driver.cpp").string();
+  std::string text =
+      "cmake_minimum_required(VERSION 3.25)\nproject(two LANGUAGES C CXX)\n"
+      "find_package(systemepc-frame CONFIG REQUIRED NO_DEFAULT_PATH PATHS \"" +
+      frame.string() + "\")\n";
+  for (const char* name : {"first", "second"}) {
+    text += std::string("systemepc_add_driver(") + name + " NAME " + name + " SOURCES \"" + source +
+            "\")\n";
+  }
+  text += "systemepc_install_driver(first)\n";
+  write_file(sandbox.path() / "CMakeLists.txt", text);
+  const std::vector<std::string> configure = {"cmake", "-S", ".", "-B", "build", "-G", "Ninja"};
+  const command_result one = run_command(configure, sandbox.path().string());
+  ASSERT_EQ(one.status, 0) << shown(one);
+
+  // The packaging's description of the build names one driver: a second
+  // would silently take the first one's place.
+  write_file(sandbox.path() / "CMakeLists.txt", text + "systemepc_install_driver(second)\n");
+  const command_result two = run_command(configure, sandbox.path().string());
+  EXPECT_NE(two.status, 0) << shown(two);
+  EXPECT_NE(two.err.find("systemepc_install_driver(second): this build already installs first"),
+            std::string::npos)
+      << two.err;
 }
 
 // ---------------------------------------------------------------------------

@@ -263,11 +263,12 @@ std::int64_t read_integer(const char* text) noexcept {
   return static_cast<std::int64_t>(v);
 }
 
-// The three whole texts first; then the decimal number the text begins
-// with, read to the nearest double and narrowed to single precision (ties to
-// even). Reading straight to float would round some texts near the midpoint
-// of two floats differently. A text without a number reads +0.0, even "-";
-// "-0" reads -0.0.
+// A short whole number first, the usual channel text, read exactly; then
+// the three words that must be the whole text (+infinity, -infinity, nan);
+// then the decimal number the text begins with, read to the nearest double
+// and narrowed to single precision (ties to even). Reading straight to
+// float would round some texts near the midpoint of two floats differently.
+// A text without a number reads +0.0, even "-"; "-0" reads -0.0.
 float read_real(const char* text) noexcept {
   if (text == nullptr) return 0.0f;
   if (float whole = 0.0f; read_short_whole(text, whole)) return whole;

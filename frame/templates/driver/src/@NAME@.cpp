@@ -94,7 +94,9 @@ struct state {
   bool configured = false;  // the configuration file read
   bool open = false;        // the instrument answered
   char port[64] = {};       // as the configuration names it, or empty
+  // The detail text, built when the configuration is read.
   char detail[boundary::result_buffer::longest_text + 1] = {};
+  std::size_t detail_length = 0;
 };
 alignas(state) unsigned char storage[sizeof(state)];
 state* the_state = nullptr;
@@ -117,8 +119,7 @@ std::string_view trimmed(std::string_view text) noexcept {
 // The configuration, @NAME@.conf in the library's folder: lines
 // "key = value", '#' starting a comment. Its one key is port. No file, or
 // no port in it, leaves the port empty.
-void read_configuration(state& s) noexcept {
-  s.configured = true;
+void read_port(state& s) noexcept {
   const std::string_view library = library_path();
   const std::size_t slash = library.find_last_of("/\\");
   const std::size_t folder_size = slash == std::string_view::npos ? 0 : slash + 1;
@@ -146,11 +147,36 @@ void read_configuration(state& s) noexcept {
   std::fclose(file);
 }
 
-// The instrument, taken up on first use: load() must not block, and opening
-// a device or reading a file may.
-state& ready() noexcept {
+// The detail text, which names the port.
+void write_detail(state& s) noexcept {
+  auto add = [&](std::string_view text) {
+    copy_text(text, s.detail + s.detail_length, sizeof s.detail - s.detail_length);
+    s.detail_length += std::strlen(s.detail + s.detail_length);
+  };
+  add("@NAME@: simulated thermostat, ");
+  if (s.port[0] == '\0') {
+    add("no port configured");
+  } else {
+    add("port ");
+    add(s.port);
+  }
+}
+
+// The configuration, read on first use (load() must not block, and reading
+// a file may), with the detail text that depends on it.
+state& configured() noexcept {
   state& s = *the_state;
-  if (!s.configured) read_configuration(s);
+  if (!s.configured) {
+    s.configured = true;
+    read_port(s);
+    write_detail(s);
+  }
+  return s;
+}
+
+// The instrument, taken up on first use, as the configuration names it.
+state& ready() noexcept {
+  state& s = configured();
   if (!s.open) s.open = instrument::open(s.port);
   return s;
 }
@@ -238,21 +264,8 @@ std::string_view titre() noexcept { return title_text; }
 std::string_view ctitre() noexcept { return title_text; }
 
 std::string_view detail() noexcept {
-  state& s = *the_state;
-  if (!s.configured) read_configuration(s);
-  std::size_t length = 0;
-  auto add = [&](std::string_view text) {
-    copy_text(text, s.detail + length, sizeof s.detail - length);
-    length += std::strlen(s.detail + length);
-  };
-  add("@NAME@: simulated thermostat, ");
-  if (s.port[0] == '\0') {
-    add("no port configured");
-  } else {
-    add("port ");
-    add(s.port);
-  }
-  return {s.detail, length};
+  const state& s = configured();
+  return {s.detail, s.detail_length};
 }
 
 std::string_view cdetail() noexcept { return detail(); }
