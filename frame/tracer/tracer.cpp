@@ -329,10 +329,8 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
 
   const int count = entry_points::parameters(e.signature).count;
   const channel_kind kind = channel_kinds[index];
-  const channel_reached reached = kind.takes_channel && the.library != nullptr
-                                      ? channel_of(e, arguments[0])
-                                      : channel_reached{};
-  if (reached.any) {
+  if (kind.takes_channel && the.library != nullptr) {
+    const channel_reached reached = channel_of(e, arguments[0]);
     channel_ = reached.channel;
     channel_real_ = arguments[0].real;
     channel_rounded_ = reached.rounded;
