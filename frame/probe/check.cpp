@@ -34,7 +34,6 @@
 #include "check.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -49,6 +48,7 @@
 #include "measured_call/measured_call.h"
 #include "os.h"
 #include "text.h"
+#include "textnum/rounding.h"
 
 namespace systemepc::probe {
 
@@ -99,16 +99,6 @@ std::string show_result(const copied_result& r) {
   return show(r);
 }
 
-// The rounding of the double forms: narrow to single precision, halves away
-// from zero; NaN, infinities and values outside int give the smallest int.
-int rounded(double x) {
-  const float f = static_cast<float>(x);
-  const double r =
-      f > 0 ? std::floor(static_cast<double>(f) + 0.5) : std::ceil(static_cast<double>(f) - 0.5);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return int_min;
-  return static_cast<int>(r);
-}
-
 // The operation of the description that an entry point reaches: the input
 // ea, ead, eb or the output sa, sad, sb (the double and text forms of the
 // analog stems reach the real forms); empty for any other.
@@ -130,7 +120,7 @@ bool is_input(const entry_point& e) { return e.stem == "ea" || e.stem == "eb"; }
 std::optional<int> channel_of(const arguments& args) {
   if (args.empty()) return std::nullopt;
   if (const auto* i = std::get_if<int>(&args[0])) return *i;
-  if (const auto* x = std::get_if<double>(&args[0])) return rounded(*x);
+  if (const auto* x = std::get_if<double>(&args[0])) return textnum::round_channel(*x);
   const char* t = std::get<const char*>(args[0]);
   if (t == nullptr) return std::nullopt;
   const std::optional<int> n = parse_int(t);
@@ -593,10 +583,10 @@ void check_double_forms(checker& c) {
   };
   for (const form_case& k : cases) {
     arguments form_args(k.args.begin(), k.args.end());
-    arguments core_args{rounded(k.args[0])};
+    arguments core_args{textnum::round_channel(k.args[0])};
     if (k.args.size() == 2) {
       if (std::string_view(k.stem) == "sb") {
-        core_args.push_back(rounded(k.args[1]));
+        core_args.push_back(textnum::round_channel(k.args[1]));
       } else {
         core_args.push_back(k.args[1]);
       }

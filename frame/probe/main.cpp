@@ -194,6 +194,31 @@ std::string one_line(std::string s) {
   return s;
 }
 
+// The description --check and --replay follow: the file --description
+// names, else the one beside the library, read into description; none when
+// --no-description says so or, unnamed, it is not there (none then says
+// which, "none (...)"). A file that cannot be read stops the run.
+struct chosen_description {
+  std::string file;
+  std::string none;  // empty when the file was read
+};
+
+chosen_description read_chosen_description(const options& o, const driver& d,
+                                           const std::string& path,
+                                           host::driver_description& description) {
+  chosen_description chosen;
+  chosen.file = o.description.value_or(host::description_path(loaded_file(d.library(), path)));
+  std::string error;
+  if (o.no_description) {
+    chosen.none = "none (--no-description)";
+  } else if (!o.description && !host::description_present(chosen.file)) {
+    chosen.none = "none (no " + chosen.file + ")";
+  } else if (!host::read_description(chosen.file, description, error)) {
+    throw usage_error{one_line(error)};
+  }
+  return chosen;
+}
+
 int run(int argc, char** argv) {
   const options o = parse_options(argc, argv);
   std::vector<value> call_values;
@@ -221,33 +246,19 @@ int run(int argc, char** argv) {
   switch (o.run) {
     case mode::check: {
       host::driver_description description;
-      const std::string file =
-          o.description.value_or(host::description_path(loaded_file(d.library(), path)));
-      std::string source = file;
-      std::string error;
-      if (o.no_description) {
-        source = "none (--no-description): no output set, calibration not called";
-      } else if (!o.description && !host::description_present(file)) {
-        source = "none (no " + file + "): no output set, calibration not called";
-      } else if (!host::read_description(file, description, error)) {
-        throw usage_error{one_line(error)};
-      }
+      const chosen_description chosen = read_chosen_description(o, d, path, description);
+      const std::string source = chosen.none.empty()
+                                     ? chosen.file
+                                     : chosen.none + ": no output set, calibration not called";
       return run_check(d, description, source);
     }
     case mode::replay: {
       host::driver_description description;
-      const std::string file =
-          o.description.value_or(host::description_path(loaded_file(d.library(), path)));
-      std::string source = file + ": the inputs it says move compared by kind";
-      std::string error;
-      replay_options replay{&description, o.calibration};
-      if (o.no_description || (!o.description && !host::description_present(file))) {
-        source = (o.no_description ? "none (--no-description)" : "none (no " + file + ")") +
-                 ": every answer compared exactly";
-        replay.description = nullptr;
-      } else if (!host::read_description(file, description, error)) {
-        throw usage_error{one_line(error)};
-      }
+      const chosen_description chosen = read_chosen_description(o, d, path, description);
+      const std::string source = chosen.none.empty()
+                                     ? chosen.file + ": the inputs it says move compared by kind"
+                                     : chosen.none + ": every answer compared exactly";
+      const replay_options replay{chosen.none.empty() ? &description : nullptr, o.calibration};
       try {
         return run_replay(d, path, replayed, replay, source);
       } catch (const std::runtime_error& e) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "textnum/cp1252.h"
+#include "textnum/rounding.h"
+#include "textnum/textnum.h"
 
 namespace systemepc::probe {
 
@@ -68,15 +70,8 @@ std::string write_double(double value) {
 }
 
 std::string write_text_form_real(double value) {
-  const float f = static_cast<float>(value);
-  if (std::isnan(f)) return "NaN";
-  if (std::isinf(f)) return f > 0 ? "+Infinity" : "-Infinity";
-  if (f == 0.0f) return "0.0000000000";
-  std::array<char, 80> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                          static_cast<double>(f), std::chars_format::fixed, 10);
-  if (error != std::errc()) return "?";
-  return std::string(buffer.data(), end);
+  char text[textnum::real_text_max + 1];
+  return std::string(text, textnum::write_real(textnum::narrow(value), text));
 }
 
 }  // namespace systemepc::probe

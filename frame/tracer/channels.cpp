@@ -40,9 +40,7 @@ bool widened(float f, double& out) noexcept {
 }  // namespace
 
 channel_reached channel_of(const entry_points::entry_point& e, const value& first) noexcept {
-  if (!takes_channel(e)) return {};
   channel_reached r;
-  r.any = true;
   switch (e.form) {
     case form::integer:
     case form::real:

@@ -42,8 +42,9 @@ constexpr bool takes_channel(const entry_points::entry_point& e) noexcept {
   return e.stem != "titre" && e.stem != "detail" && e.stem != "calibration";
 }
 
+// The channel a call reaches, from its first argument; only for an entry
+// point that takes a channel.
 struct channel_reached {
-  bool any = false;  // false: the entry point takes no channel
   std::int32_t channel = 0;
   bool rounded = false;  // the argument was not that whole number
 };

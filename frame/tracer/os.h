@@ -32,8 +32,9 @@ std::uint32_t process_id() noexcept;
 // Lets another thread run, while waiting for the tracer's lock.
 void yield() noexcept;
 
-// The path of the library holding address, as the OS loaded it; false when
-// it cannot be told or does not fit.
+// The path of the library holding address, as the OS loaded it and made
+// absolute (on Linux, a relative name joined to the current folder); false
+// when it cannot be told or does not fit.
 bool library_path(const void* address, char* out, std::size_t size) noexcept;
 
 // Whether paths are Windows ones (drive letters, '\' and '/' both separators).

@@ -173,14 +173,11 @@ void read_settings(const identity& who, settings& out) noexcept {
       {driver_variable, from_file.driver, who.driver_file, out.driver},
       {trace_variable, from_file.trace, default_trace, out.trace},
   };
+  // A relative path from the file is taken from the file's folder, which is
+  // the tracer's own, as the defaults are.
   for (const choice& c : choices) {
     if (os::environment(c.variable, c.out, path_max)) continue;
-    const std::string_view folder = paths::folder(file_path, windows);
-    if (!c.from_file.empty()) {
-      paths::join(folder, c.from_file, windows, c.out, path_max);
-    } else {
-      paths::join(beside, c.fallback, windows, c.out, path_max);
-    }
+    paths::join(beside, c.from_file.empty() ? c.fallback : c.from_file, windows, c.out, path_max);
   }
 }
 

@@ -328,12 +328,11 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
   }
 
   const int count = entry_points::parameters(e.signature).count;
-  if (count > 0) first_ = arguments[0];
   const channel_kind kind = channel_kinds[index];
-  const channel_reached reached =
-      kind.takes_channel && the.library != nullptr ? channel_of(e, first_) : channel_reached{};
-  if (reached.any) {
+  if (kind.takes_channel && the.library != nullptr) {
+    const channel_reached reached = channel_of(e, arguments[0]);
     channel_ = reached.channel;
+    channel_real_ = arguments[0].real;
     channel_rounded_ = reached.rounded;
     const name_list list = kind.list;
     if (list != name_list::none) {
@@ -350,7 +349,9 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
   line_.add(e.name);
   for (int i = 0; i < count; ++i) {
     line_.add(' ');
+    const std::size_t at = line_.view().size();
     add_value(line_, arguments[i]);
+    if (i == 0) first_shown_ = {at + 2, line_.view().size() - at - 2};  // after "s:" or "d:"
   }
   line_.add(" -> ");
 }
@@ -398,10 +399,12 @@ void call::finish(const value& result) noexcept {
   }
   if (channel_rounded_) {
     note("channel");
-    if (first_.kind == entry_points::kind::real) {
-      line_.add_shortest(first_.real);
+    if (e.form == entry_points::form::double_) {
+      line_.add_shortest(channel_real_);
     } else {
-      line_.add_quoted(first_.text);
+      // The text as the call line shows it: by now the driver may have
+      // written its answer over the host's string.
+      line_.add(std::string_view(line_.view().data() + first_shown_.at, first_shown_.size));
     }
     line_.add(" is not a channel number: the driver reads channel ");
     line_.add_decimal(channel_);

@@ -89,7 +89,12 @@ class call {
   bool channel_rounded_ = false;
   bool channel_unnamed_ = false;
   std::int32_t channel_ = 0;
-  value first_{};
+  double channel_real_ = 0.0;  // the channel argument of a double form
+  // Where the call line shows the first argument's value, past its type:
+  // a text's quoted form, read before the driver may write over it.
+  struct {
+    std::size_t at = 0, size = 0;
+  } first_shown_;
   int host_drift_ = 0;
   std::uintptr_t host_site_ = 0;
   line line_;

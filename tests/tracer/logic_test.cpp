@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -305,6 +306,26 @@ TEST_F(tracer_logic, notes_channels_that_are_no_channel_number_or_not_named) {
     }
     EXPECT_EQ(notes, c.notes) << c.name;
   }
+}
+
+// A host that passes a result string back in as a channel: the driver
+// writes its answer over that string before it returns, and the note
+// still quotes the channel the call was given.
+TEST_F(tracer_logic, notes_the_channel_given_when_the_driver_reuses_its_text) {
+  load_tracer();
+  use_driver();
+  char result_string[] = "2.5000000000";
+  std::vector<value> arguments{value::of(result_string), {}};
+  call c(index_of("cneadstr"), arguments.data(), {});
+  c.entered();
+  std::memcpy(result_string, "date.heure", sizeof "date.heure");
+  const entry_points::entry_point& e = *entry_points::find("cneadstr");
+  c.returned(expected_stack_delta(e.family, e.signature));
+  c.finish(value::of(result_string));
+  EXPECT_EQ(without_times(fake::the_world().appends.back()),
+            "call 1 cneadstr s:\"2.5000000000\" -> s:\"date.heure\"\n"
+            "note 1 channel \"2.5000000000\" is not a channel number: the driver reads channel "
+            "2\n");
 }
 
 TEST_F(tracer_logic, notes_a_driver_that_leaves_the_stack_otherwise_than_its_family) {

@@ -117,9 +117,24 @@ std::uint32_t process_id() noexcept { return static_cast<std::uint32_t>(getpid()
 
 void yield() noexcept { sched_yield(); }
 
+// The name the loader keeps, made absolute now as the boundary does for its
+// own path: a relative one is relative to the folder of this moment, which
+// the host may leave before the first call loads the driver beside the
+// tracer. As given when the current folder cannot be told.
 bool library_path(const void* address, char* out, std::size_t size) noexcept {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return false;
+  const char* name = info.dli_fname;
+  if (name[0] != '\0' && name[0] != '/' && getcwd(out, size) != nullptr) {
+    std::size_t used = std::strlen(out);
+    if (used > 0 && out[used - 1] != '/') out[used++] = '/';
+    while (name[0] == '.' && name[1] == '/') name += 2;
+    const std::size_t rest = std::strlen(name);
+    if (rest < size - used) {
+      std::memcpy(out + used, name, rest + 1);
+      return true;
+    }
+  }
   if (std::strlen(info.dli_fname) >= size) return false;
   copy(info.dli_fname, out, size);
   return true;
