@@ -5,11 +5,14 @@
 // returns at once; on an X display that takes the connection and does not
 // answer, once the wait for it is over.
 //
-// The programs get the host's environment with one change at most: zenity
+// The programs get the host's environment with two changes at most. zenity
 // and kdialog refuse or garble UTF-8 arguments unless their locale exists and
-// is UTF-8, which hosts started by services, cron or `env -i` rarely have.
-// Such a child gets LC_ALL set to a UTF-8 locale that is installed. The
-// host's own environment is never touched.
+// is UTF-8, which hosts started by services, cron or `env -i` rarely have:
+// such a child gets LC_ALL set to a UTF-8 locale that is installed. And when
+// the box goes to Wayland because the X display is silent, the child gets no
+// DISPLAY: a kdialog on Qt's xcb platform, or a zenity under GDK_BACKEND=x11,
+// would connect to it and wait for ever. The host's own environment is never
+// touched.
 #include "platform/linux/notice.h"
 
 #include <langinfo.h>
@@ -229,7 +232,8 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
   const attachment host_window(found.display_silent ? 0 : found.id);
 
   // One block: the child's environment (the host's entries, LC_ALL in place
-  // of any the host has, a null), its LC_ALL entry, then the texts.
+  // of any the host has, without DISPLAY when that is silent, a null), its
+  // LC_ALL entry, then the texts.
   std::size_t variables = 0;
   while (host[variables] != nullptr) ++variables;
   if (title.size() > SIZE_MAX / 16 || text.size() > SIZE_MAX / 16 ||
@@ -247,17 +251,21 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
   to_latin1(text, text_latin1);
 
   const char* const* envp = host;
-  bool utf8 = takes_utf8(calls, host);
-  if (!utf8 && utf8_lc_all(calls, host, lc_all)) {
+  const bool host_utf8 = takes_utf8(calls, host);
+  const bool set_lc_all = !host_utf8 && utf8_lc_all(calls, host, lc_all);
+  const bool drop_display = found.display_silent;  // reached only beside Wayland
+  if (set_lc_all || drop_display) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < variables; ++i) {
-      if (std::strncmp(host[i], "LC_ALL=", 7) != 0) child_environment[kept++] = host[i];
+      if (set_lc_all && std::strncmp(host[i], "LC_ALL=", 7) == 0) continue;
+      if (drop_display && std::strncmp(host[i], "DISPLAY=", 8) == 0) continue;
+      child_environment[kept++] = host[i];
     }
-    child_environment[kept++] = lc_all;
+    if (set_lc_all) child_environment[kept++] = lc_all;
     child_environment[kept] = nullptr;
     envp = child_environment;
-    utf8 = true;
   }
+  const bool utf8 = host_utf8 || set_lc_all;
 
   bool closed = false;
   {
