@@ -22,9 +22,9 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "memory/memory.h"
 #include "platform/linux/x11_active_window.h"
 #include "textnum/cp1252.h"
 
@@ -40,10 +40,10 @@ bool has_value(const char* const* envp, const char* name) noexcept {
 // --- Texts ---------------------------------------------------------------
 
 // Writes the UTF-8 form of a Windows-1252 text and its NUL at out (room for
-// three bytes per input byte and one); a NUL in the text ends it, as it
-// would end the C string. The five bytes the code page leaves undefined keep
-// their Latin-1 value (U+0081 ...), as Windows' own conversion does. Returns
-// the byte after the NUL.
+// utf8_max_per_byte bytes per input byte and one); a NUL in the text ends
+// it, as it would end the C string. The five bytes the code page leaves
+// undefined keep their Latin-1 value (U+0081 ...), as Windows' own
+// conversion does. Returns the byte after the NUL.
 char* to_utf8(std::string_view text, char* out) noexcept {
   out = textnum::write_utf8(text, out, textnum::undefined_byte::latin1);
   *out++ = '\0';
@@ -233,15 +233,19 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
 
   // One block: the child's environment (the host's entries, LC_ALL in place
   // of any the host has, without DISPLAY when that is silent, a null), its
-  // LC_ALL entry, then the texts.
+  // LC_ALL entry, then the texts: the title and the text in UTF-8, the text
+  // in Latin-1, each with its NUL.
   std::size_t variables = 0;
   while (host[variables] != nullptr) ++variables;
+  static_assert(textnum::utf8_max_per_byte <= 4, "the bounds below keep the sum within size_t");
   if (title.size() > SIZE_MAX / 16 || text.size() > SIZE_MAX / 16 ||
       variables > SIZE_MAX / (4 * sizeof(char*))) {
     return;
   }
   const std::size_t pointers = (variables + 2) * sizeof(const char*);
-  void* const block = std::malloc(pointers + lc_all_room + 3 * title.size() + 4 * text.size() + 3);
+  const std::size_t texts = textnum::utf8_max_per_byte * title.size() + 1 +
+                            textnum::utf8_max_per_byte * text.size() + 1 + text.size() + 1;
+  void* const block = memory::allocate(pointers + lc_all_room + texts);
   if (block == nullptr) return;
   const char** const child_environment = static_cast<const char**>(block);
   char* const lc_all = static_cast<char*>(block) + pointers;
@@ -309,7 +313,7 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
     }
     calls.run(calls.context, argv, envp);
   }
-  std::free(block);
+  memory::release(block);
 }
 
 }  // namespace systemepc::platform
