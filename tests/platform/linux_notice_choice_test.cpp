@@ -421,6 +421,14 @@ TEST_P(session, starts_only_what_the_window_system_can_show) {
     if (x11 && !GetParam().display_silent) zenity.push_back("--attach=77");
     EXPECT_EQ(system_.runs[0].argv, zenity) << "attached only on an X display that answers";
   }
+  // Beside a silent X display the programs must not reach it either: a
+  // kdialog on Qt's xcb platform or a zenity under GDK_BACKEND=x11 would
+  // wait on it for ever. Nothing else of the environment changes.
+  strings expected = system_.environment;
+  if (GetParam().display_silent) {
+    std::erase_if(expected, [](const std::string& v) { return v.starts_with("DISPLAY="); });
+  }
+  for (const auto& run : system_.runs) EXPECT_EQ(run.envp, expected) << run.argv[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -440,6 +448,24 @@ INSTANTIATE_TEST_SUITE_P(
                      up_to_kdialog,
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Both changes at once: a locale the programs cannot take and a silent X
+// display beside Wayland. Every DISPLAY entry goes, a longer name stays.
+TEST_F(notice_choice, drops_a_silent_display_and_sets_the_locale_in_one_environment) {
+  system_.environment = {"PATH=/usr/bin:/bin",        "DISPLAY=:4999",  "LC_ALL=C",
+                         "WAYLAND_DISPLAY=wayland-0", "DISPLAY_OLD=:1", "DISPLAY=:4999"};
+  system_.display_silent = true;
+  system_.endings = {{"zenity", exited(255)}, {"kdialog", exited(255)}};
+  const strings host = system_.environment;
+
+  show();
+
+  ASSERT_EQ(system_.programs_run(), up_to_kdialog);
+  const strings expected = {"PATH=/usr/bin:/bin", "WAYLAND_DISPLAY=wayland-0", "DISPLAY_OLD=:1",
+                            "LC_ALL=C.UTF-8"};
+  for (const auto& run : system_.runs) EXPECT_EQ(run.envp, expected) << run.argv[0];
+  EXPECT_EQ(system_.environment, host);
+}
 
 TEST_F(notice_choice, runs_nothing_with_an_empty_environment) {
   system_.environment.clear();

@@ -6,6 +6,9 @@ set(windows_platform ${PROJECT_SOURCE_DIR}/drivers/systemepc/src/platform/window
 systemepc_test(windows_disabled_windows_test
   SOURCES windows_disabled_windows_test.cpp ${windows_platform}/disabled_windows.cpp
   LIBS systemepc_platform systemepc_memory)
+# Its threads changing the list at once run in the ThreadSanitizer build too;
+# a list whose links they break can turn into a ring, walked for ever.
+set_tests_properties(windows_disabled_windows_test PROPERTIES LABELS concurrency TIMEOUT 120)
 systemepc_test(windows_notice_steps_test
   SOURCES windows_notice_steps_test.cpp ${windows_platform}/disabled_windows.cpp
           ${windows_platform}/notice.cpp

@@ -3,7 +3,9 @@
 // private memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "disabled_window_entries.h"
@@ -56,6 +58,43 @@ TEST_F(disabled_windows, an_entry_added_while_enabling_is_kept) {
   });
   EXPECT_EQ(entries(list), (std::vector<disabled_entry>{{8, &window[2]}}));
   list.release_thread(8, [](void*) {});
+}
+
+// Notices of several threads at once share the list: each thread pushes
+// and releases its own entries while the others do the same. An entry lost
+// between two threads' changes of the front is never enabled again; one
+// unlinked while another thread pushes in front of it is used once freed.
+// The ThreadSanitizer build runs this too.
+TEST_F(disabled_windows, threads_pushing_and_releasing_at_once_each_get_back_their_own) {
+  constexpr int threads = 8;
+  constexpr int rounds = 2000;
+  constexpr int per_round = 3;
+  disabled_window_list list;
+  int window[threads][per_round];
+  std::atomic<int> waiting{threads};
+  std::vector<int> failures(threads, 0);
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      const auto id = static_cast<std::uint32_t>(100 + t);
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) {
+      }
+      for (int round = 0; round < rounds; ++round) {
+        for (int w = 0; w < per_round; ++w) {
+          if (!list.push_front(id, &window[t][w])) ++failures[t];
+        }
+        std::vector<void*> enabled;
+        list.release_thread(id, [&enabled](void* w) { enabled.push_back(w); });
+        std::vector<void*> own;  // newest first
+        for (int w = per_round - 1; w >= 0; --w) own.push_back(&window[t][w]);
+        if (enabled != own) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& t : running) t.join();
+  EXPECT_EQ(failures, std::vector<int>(threads, 0)) << "rounds whose entries did not come back";
+  EXPECT_TRUE(list.empty());
 }
 
 #ifdef _WIN32

@@ -5,11 +5,14 @@
 // returns at once; on an X display that takes the connection and does not
 // answer, once the wait for it is over.
 //
-// The programs get the host's environment with one change at most: zenity
+// The programs get the host's environment with two changes at most. zenity
 // and kdialog refuse or garble UTF-8 arguments unless their locale exists and
-// is UTF-8, which hosts started by services, cron or `env -i` rarely have.
-// Such a child gets LC_ALL set to a UTF-8 locale that is installed. The
-// host's own environment is never touched.
+// is UTF-8, which hosts started by services, cron or `env -i` rarely have:
+// such a child gets LC_ALL set to a UTF-8 locale that is installed. And when
+// the box goes to Wayland because the X display is silent, the child gets no
+// DISPLAY: a kdialog on Qt's xcb platform, or a zenity under GDK_BACKEND=x11,
+// would connect to it and wait for ever. The host's own environment is never
+// touched.
 #include "platform/linux/notice.h"
 
 #include <langinfo.h>
@@ -19,9 +22,9 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "memory/memory.h"
 #include "platform/linux/x11_active_window.h"
 #include "textnum/cp1252.h"
 
@@ -37,10 +40,10 @@ bool has_value(const char* const* envp, const char* name) noexcept {
 // --- Texts ---------------------------------------------------------------
 
 // Writes the UTF-8 form of a Windows-1252 text and its NUL at out (room for
-// three bytes per input byte and one); a NUL in the text ends it, as it
-// would end the C string. The five bytes the code page leaves undefined keep
-// their Latin-1 value (U+0081 ...), as Windows' own conversion does. Returns
-// the byte after the NUL.
+// utf8_max_per_byte bytes per input byte and one); a NUL in the text ends
+// it, as it would end the C string. The five bytes the code page leaves
+// undefined keep their Latin-1 value (U+0081 ...), as Windows' own
+// conversion does. Returns the byte after the NUL.
 char* to_utf8(std::string_view text, char* out) noexcept {
   out = textnum::write_utf8(text, out, textnum::undefined_byte::latin1);
   *out++ = '\0';
@@ -229,15 +232,20 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
   const attachment host_window(found.display_silent ? 0 : found.id);
 
   // One block: the child's environment (the host's entries, LC_ALL in place
-  // of any the host has, a null), its LC_ALL entry, then the texts.
+  // of any the host has, without DISPLAY when that is silent, a null), its
+  // LC_ALL entry, then the texts: the title and the text in UTF-8, the text
+  // in Latin-1, each with its NUL.
   std::size_t variables = 0;
   while (host[variables] != nullptr) ++variables;
+  static_assert(textnum::utf8_max_per_byte <= 4, "the bounds below keep the sum within size_t");
   if (title.size() > SIZE_MAX / 16 || text.size() > SIZE_MAX / 16 ||
       variables > SIZE_MAX / (4 * sizeof(char*))) {
     return;
   }
   const std::size_t pointers = (variables + 2) * sizeof(const char*);
-  void* const block = std::malloc(pointers + lc_all_room + 3 * title.size() + 4 * text.size() + 3);
+  const std::size_t texts = textnum::utf8_max_per_byte * title.size() + 1 +
+                            textnum::utf8_max_per_byte * text.size() + 1 + text.size() + 1;
+  void* const block = memory::allocate(pointers + lc_all_room + texts);
   if (block == nullptr) return;
   const char** const child_environment = static_cast<const char**>(block);
   char* const lc_all = static_cast<char*>(block) + pointers;
@@ -247,17 +255,21 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
   to_latin1(text, text_latin1);
 
   const char* const* envp = host;
-  bool utf8 = takes_utf8(calls, host);
-  if (!utf8 && utf8_lc_all(calls, host, lc_all)) {
+  const bool host_utf8 = takes_utf8(calls, host);
+  const bool set_lc_all = !host_utf8 && utf8_lc_all(calls, host, lc_all);
+  const bool drop_display = found.display_silent;  // reached only beside Wayland
+  if (set_lc_all || drop_display) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < variables; ++i) {
-      if (std::strncmp(host[i], "LC_ALL=", 7) != 0) child_environment[kept++] = host[i];
+      if (set_lc_all && std::strncmp(host[i], "LC_ALL=", 7) == 0) continue;
+      if (drop_display && std::strncmp(host[i], "DISPLAY=", 8) == 0) continue;
+      child_environment[kept++] = host[i];
     }
-    child_environment[kept++] = lc_all;
+    if (set_lc_all) child_environment[kept++] = lc_all;
     child_environment[kept] = nullptr;
     envp = child_environment;
-    utf8 = true;
   }
+  const bool utf8 = host_utf8 || set_lc_all;
 
   bool closed = false;
   {
@@ -301,7 +313,7 @@ void linux_notice::show(std::string_view title, std::string_view text) noexcept 
     }
     calls.run(calls.context, argv, envp);
   }
-  std::free(block);
+  memory::release(block);
 }
 
 }  // namespace systemepc::platform

@@ -11,6 +11,7 @@
 // waited for with poll() on its descriptor, each for a bounded time too.
 #include "platform/linux/x11_active_window.h"
 
+#include "memory/memory.h"
 #include "platform/linux/glibc_bindings.h"
 #include "platform/linux/xcb_protocol.h"
 
@@ -27,6 +28,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -241,8 +243,8 @@ struct auth_address {
   }
 };
 
-// The Xauthority file's bytes, read whole (such files are small); null
-// when there is none.
+// The Xauthority file's bytes, read whole up to 1 MiB (such files are
+// small), in a block of the private memory; null when there is none.
 unsigned char* read_authority(std::size_t& size) noexcept {
   char path[4096];
   if (const char* named = std::getenv("XAUTHORITY"); named != nullptr && *named != '\0') {
@@ -256,11 +258,20 @@ unsigned char* read_authority(std::size_t& size) noexcept {
   }
   const int file = open(path, O_RDONLY | O_CLOEXEC);
   if (file < 0) return nullptr;
+  // The block as large as the file, when it tells its size; a pipe does
+  // not, nor do some special files, which say 0: those get the most.
   constexpr std::size_t largest = 1 << 20;
-  auto* bytes = static_cast<unsigned char*>(std::malloc(largest));
+  std::size_t room = largest;
+  const off_t end = lseek(file, 0, SEEK_END);
+  if (end > 0 && static_cast<std::uint64_t>(end) < largest) room = static_cast<std::size_t>(end);
+  if (end >= 0 && lseek(file, 0, SEEK_SET) != 0) {
+    close(file);
+    return nullptr;
+  }
+  auto* bytes = static_cast<unsigned char*>(memory::allocate(room));
   size = 0;
-  while (bytes != nullptr && size < largest) {
-    const ssize_t got = read(file, bytes + size, largest - size);
+  while (bytes != nullptr && size < room) {
+    const ssize_t got = read(file, bytes + size, room - size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     size += static_cast<std::size_t>(got);
@@ -317,7 +328,7 @@ cookie find_cookie(int s, int display_number) noexcept {
       break;
     }
   }
-  std::free(file);
+  memory::release(file);
   return found;
 }
 
