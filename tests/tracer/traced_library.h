@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/library.h"
 #include "host_os.h"
 
 namespace systemepc::tracer_test {
@@ -68,22 +69,16 @@ class traced {
   traced(const std::string& tracer, const char* driver, const std::string& trace) {
     set_variable("SYSTEMEPC_TRACE_DRIVER", driver);
     set_variable("SYSTEMEPC_TRACE_FILE", trace.c_str());
-    handle_ = load(tracer);
+    library_.open(tracer);
     set_variable("SYSTEMEPC_TRACE_DRIVER", nullptr);
     set_variable("SYSTEMEPC_TRACE_FILE", nullptr);
   }
-  traced(const traced&) = delete;
-  traced& operator=(const traced&) = delete;
-  ~traced() { close(); }
-  void close() {
-    if (handle_ != nullptr) unload(handle_);
-    handle_ = nullptr;
-  }
-  bool loaded() const { return handle_ != nullptr; }
-  void* entry(std::string_view name) const { return symbol(handle_, std::string(name).c_str()); }
+  void close() { library_.unload(); }
+  bool loaded() const { return library_.loaded(); }
+  void* entry(std::string_view name) const { return library_.symbol(std::string(name).c_str()); }
 
  private:
-  void* handle_ = nullptr;
+  host::library library_;
 };
 
 }  // namespace systemepc::tracer_test
