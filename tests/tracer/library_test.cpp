@@ -142,8 +142,8 @@ std::uint64_t bits_of(const host::value& v) {
 }
 
 TEST(tracer_library, forwards_every_argument_unchanged_and_traces_its_bits) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   host::library fake(bin(FAKE_DRIVER_FILE));
   ASSERT_TRUE(fake.loaded()) << fake.error();
   auto* last = static_cast<fake_call*>(fake.symbol("fake_last_call"));
@@ -191,8 +191,8 @@ TEST(tracer_library, forwards_every_argument_unchanged_and_traces_its_bits) {
 // The driver is loaded by the first call, not by the tracer's own load (on
 // Windows DllMain, under the loader's lock): the ready line comes with it.
 TEST(tracer_library, loads_its_driver_at_the_first_call) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   const std::string fake = bin(FAKE_DRIVER_FILE);
   ASSERT_FALSE(is_loaded(fake)) << "another test left the fake driver loaded";
   {
@@ -219,8 +219,8 @@ TEST(tracer_library, loads_its_driver_at_the_first_call) {
 const testing::argument_choice steady_arguments{3, 5, 3.0, 0.25, "3", "0.25"};
 
 TEST(tracer_library, answers_what_the_driver_answers) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   host::library driver(bin(DRIVER_FILE));
   ASSERT_TRUE(driver.loaded()) << driver.error();
   int calls = 0;
@@ -254,8 +254,8 @@ TEST(tracer_library, answers_what_the_driver_answers) {
 }
 
 TEST(tracer_library, notes_a_call_from_a_second_thread_while_the_first_runs) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   host::library fake(bin(FAKE_DRIVER_FILE));
   ASSERT_TRUE(fake.loaded()) << fake.error();
   auto* waiting = static_cast<std::atomic<int>*>(fake.symbol("fake_waiting"));
@@ -297,8 +297,8 @@ std::string missing_driver() {
 }
 
 TEST(tracer_library, without_its_driver_says_why_and_answers_as_a_driver_without_channels) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   {
     traced tracer(bin(TRACER_FILE), missing_driver().c_str(), trace);
     ASSERT_TRUE(tracer.loaded());
@@ -348,8 +348,8 @@ TEST(tracer_library, without_its_driver_says_why_and_answers_as_a_driver_without
 }
 
 TEST(tracer_library, told_to_trace_itself_refuses_and_answers_as_a_driver_without_channels) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   {
     traced tracer(bin(TRACER_FILE), bin(TRACER_FILE).c_str(), trace);
     ASSERT_TRUE(tracer.loaded());
@@ -362,11 +362,11 @@ TEST(tracer_library, told_to_trace_itself_refuses_and_answers_as_a_driver_withou
 // A host that loads the driver by its own name from its own folder: the
 // tracer copied there under that name, its configuration file beside it.
 TEST(tracer_library, copied_under_the_drivers_name_follows_its_configuration_file) {
-  scratch folder;
-  const std::string copy = folder.path(DRIVER_FILE);
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string copy = file_in(folder, DRIVER_FILE);
   fs::copy_file(bin(TRACER_FILE), copy);
   {
-    std::ofstream conf(folder.path("systemepc_trace.conf"), std::ios::binary);
+    std::ofstream conf(file_in(folder, "systemepc_trace.conf"), std::ios::binary);
     conf << "# the real driver, and the trace beside this file\n"
          << "driver = " << bin(DRIVER_FILE) << "\n"
          << "trace = host trace.log\n";
@@ -377,7 +377,7 @@ TEST(tracer_library, copied_under_the_drivers_name_follows_its_configuration_fil
       std::get<const char*>(call(host_library.symbol("titre"), *ep::find("titre"), {}));
   EXPECT_STREQ(titre, "Syst\xE8me PC");
   host_library.unload();
-  const std::string text = read_file(folder.path("host trace.log"));
+  const std::string text = read_file(file_in(folder, "host trace.log"));
   const std::vector<std::string> load_lines = lines_starting(text, "load format=1 ");
   ASSERT_EQ(load_lines.size(), 1u) << text;
   EXPECT_NE(load_lines[0].find(" settings=\""), std::string::npos) << load_lines[0];

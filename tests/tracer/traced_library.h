@@ -1,9 +1,8 @@
-// What the tracer's host tests share: the build's files, scratch folders,
-// the trace's lines, the tracer loaded with its settings in the
+// What the tracer's host tests share: the build's files, files in a test's
+// own folder, the trace's lines, the tracer loaded with its settings in the
 // environment.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,32 +12,16 @@
 
 #include "host/library.h"
 #include "host_os.h"
+#include "temporary_folder.h"
 
 namespace systemepc::tracer_test {
 
 inline std::string bin(const char* file) { return bin_folder() + file; }
 
-// A folder of its own for one test, removed after it.
-class scratch {
- public:
-  scratch() {
-    static int count = 0;  // one program, one thread making them
-    namespace fs = std::filesystem;
-    folder_ = fs::temp_directory_path() /
-              ("systemepc_tracer_test_" +
-               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-               std::to_string(++count));
-    std::filesystem::create_directories(folder_);
-  }
-  ~scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string path(const char* name) const { return (folder_ / name).string(); }
-
- private:
-  std::filesystem::path folder_;
-};
+// A file in a test's own temporary folder (testing::temporary_folder).
+inline std::string file_in(const testing::temporary_folder& folder, const char* name) {
+  return (folder.path() / name).string();
+}
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

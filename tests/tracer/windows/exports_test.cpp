@@ -27,8 +27,8 @@ TEST(tracer_file, exports_exactly_the_listed_names_with_ordinals_in_byte_order) 
 }
 
 TEST(tracer_file, imports_only_kernel32_and_the_c_runtime) {
-  scratch folder;
-  traced tracer(bin(TRACER_FILE), "C:\\nonexistent\\nothing.dll", folder.path("trace.log"));
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  traced tracer(bin(TRACER_FILE), "C:\\nonexistent\\nothing.dll", file_in(folder, "trace.log"));
   ASSERT_TRUE(tracer.loaded());
   HMODULE module = GetModuleHandleA(TRACER_FILE);
   ASSERT_NE(module, nullptr);
