@@ -20,6 +20,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -457,8 +458,7 @@ TEST_F(installed_kit,
             (std::set<std::string>{"libc.so.6", "libm.so.6"}));
   for (const elf_reference& r : library.references) {
     if (!r.version.starts_with("GLIBC_")) continue;
-    EXPECT_TRUE(std::regex_match(r.version, std::regex("GLIBC_2\\.([0-9]|1[0-7])(\\.[0-9]+)?")))
-        << r.name << "@" << r.version;
+    EXPECT_LE(glibc_version(r.version), std::make_tuple(2, 17, 0)) << r.name << "@" << r.version;
   }
 }
 
@@ -731,8 +731,7 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   for (const elf_reference& r : library.references) {
     if (r.name == "log") {
       log_bound = true;
-      EXPECT_TRUE(std::regex_match(r.version, std::regex("GLIBC_2\\.([0-9]|1[0-7])(\\.[0-9]+)?")))
-          << r.version;
+      EXPECT_LE(glibc_version(r.version), std::make_tuple(2, 17, 0)) << r.version;
     }
   }
   EXPECT_TRUE(log_bound) << "the library calls no log";
