@@ -1,9 +1,11 @@
 // What the tests with real child processes share: a private folder of
 // stand-in programs (the fixture fake_dialog.sh under other names) with their
-// logs, what a stand-in recorded, and environment variables set for a test.
+// logs, what a stand-in recorded; and environment variables set for a test
+// (scoped_environment.h).
 #pragma once
 
 #include "captured_output.h"
+#include "scoped_environment.h"
 #include "temporary_folder.h"
 
 #include <fcntl.h>
@@ -40,33 +42,6 @@ inline strings split_at_nul(const std::string& bytes) {
   for (std::string part; std::getline(in, part, '\0');) parts.push_back(part);
   return parts;
 }
-
-// Sets environment variables for one test and puts them back afterwards.
-class scoped_environment {
- public:
-  explicit scoped_environment(const strings& names) {
-    for (const std::string& name : names) {
-      const char* value = std::getenv(name.c_str());
-      saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    }
-  }
-  ~scoped_environment() {
-    for (const auto& [name, value] : saved_) set(name.c_str(), value);
-  }
-  scoped_environment(const scoped_environment&) = delete;
-  scoped_environment& operator=(const scoped_environment&) = delete;
-
-  static void set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // What one stand-in program recorded.
 struct record {
