@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "argument_choice.h"
+#include "bits.h"
 #include "entry_points/table.h"
 #include "host/call.h"
 #include "host/library.h"
@@ -46,7 +47,7 @@ host::value call(void* address, const ep::entry_point& e,
   return host::call(e, address, std::span<const host::value>(arguments.begin(), arguments.size()));
 }
 
-std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+using testing::bits_of;
 
 // A value as the trace writes it; the decimal of a double only as far as
 // it must read back to the same bits, which is checked apart.
@@ -59,7 +60,7 @@ std::string shown(const host::value& v) {
     case ep::kind::real: {
       char hex[19];
       std::snprintf(hex, sizeof hex, "%016llx",
-                    static_cast<unsigned long long>(bits(std::get<double>(v))));
+                    static_cast<unsigned long long>(bits_of(std::get<double>(v))));
       out << "d:*/0x" << hex;
       break;
     }
@@ -105,7 +106,7 @@ std::string checked_call_line(const std::string& whole) {
     } else if (decimal != "nan") {
       std::from_chars(decimal.data(), decimal.data() + decimal.size(), read);
     }
-    EXPECT_TRUE(is_nan ? decimal == "nan" : bits(read) == wanted) << decimal << " in " << line;
+    EXPECT_TRUE(is_nan ? decimal == "nan" : bits_of(read) == wanted) << decimal << " in " << line;
     out.append(line, from, begin - from);
     out += '*';
     from = slash;
@@ -129,12 +130,12 @@ struct fake_call {
   std::uint64_t bits[2];
 };
 
-std::uint64_t bits_of(const host::value& v) {
+std::uint64_t value_bits(const host::value& v) {
   switch (host::kind_of(v)) {
     case ep::kind::integer:
       return static_cast<std::uint32_t>(std::get<int>(v));
     case ep::kind::real:
-      return bits(std::get<double>(v));
+      return bits_of(std::get<double>(v));
     case ep::kind::text:
       break;
   }
@@ -163,11 +164,11 @@ TEST(tracer_library, forwards_every_argument_unchanged_and_traces_its_bits) {
         ASSERT_EQ(std::string(last->name), e.name);
         ASSERT_EQ(last->count, p.count) << e.name;
         for (int i = 0; i < p.count; ++i) {
-          EXPECT_EQ(last->bits[i], bits_of(arguments.values[i])) << e.name << " " << i;
+          EXPECT_EQ(last->bits[i], value_bits(arguments.values[i])) << e.name << " " << i;
         }
         // And the host got exactly what the fake answered.
         const host::value direct = call(fake.symbol(std::string(e.name).c_str()), e, arguments);
-        EXPECT_EQ(bits_of(through), bits_of(direct)) << e.name;
+        EXPECT_EQ(value_bits(through), value_bits(direct)) << e.name;
 
         std::ostringstream line;
         line << "call " << expected.size() + 1 << " " << e.name;
@@ -242,7 +243,7 @@ TEST(tracer_library, answers_what_the_driver_answers) {
         ASSERT_NE(*through_text, nullptr) << e.name;
         EXPECT_EQ(through_copy, std::get<const char*>(direct)) << e.name;
       } else {
-        EXPECT_EQ(bits_of(through), bits_of(direct)) << e.name;
+        EXPECT_EQ(value_bits(through), value_bits(direct)) << e.name;
       }
     }
   }
