@@ -28,6 +28,7 @@
 #include "elf_file.h"
 #include "entry_points/table.h"
 #include "pe_exports.h"
+#include "read_file.h"
 #include "temporary_folder.h"
 
 namespace systemepc::testing {
@@ -40,11 +41,6 @@ const fs::path checkout = fs::canonical(SYSTEMEPC_CHECKOUT);
 const fs::path frame = checkout / "frame";
 const std::string new_driver = (checkout / "scripts" / "new-driver").string();
 const std::string frame_command = (frame / "bin" / "systemepc-new-driver").string();
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

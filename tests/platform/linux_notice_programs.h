@@ -5,6 +5,7 @@
 #pragma once
 
 #include "captured_output.h"
+#include "read_file.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 
@@ -28,13 +29,6 @@ namespace systemepc::testing {
 
 namespace fs = std::filesystem;
 using strings = std::vector<std::string>;
-
-inline std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 inline strings split_at_nul(const std::string& bytes) {
   strings parts;
@@ -88,15 +82,15 @@ class program_folder {
     const std::string base = (log() / name).string();
     r.ran = fs::exists(base + ".argv");
     r.finished = fs::exists(base + ".done");
-    r.path = read_all(base + ".path");
-    r.argv = split_at_nul(read_all(base + ".argv"));
-    r.environment = split_at_nul(read_all(base + ".environ"));
-    std::istringstream fds(read_all(base + ".fds"));
+    r.path = read_file(base + ".path");
+    r.argv = split_at_nul(read_file(base + ".argv"));
+    r.environment = split_at_nul(read_file(base + ".environ"));
+    std::istringstream fds(read_file(base + ".fds"));
     int fd = 0;
     for (std::string target; fds >> fd && std::getline(fds >> std::ws, target);) {
       r.descriptors[fd] = target;
     }
-    std::istringstream lines(read_all(base + ".signals"));
+    std::istringstream lines(read_file(base + ".signals"));
     for (std::string name, hex; lines >> name >> hex;) {
       r.signal_masks[name] = std::stoull(hex, nullptr, 16);
     }

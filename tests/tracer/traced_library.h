@@ -12,6 +12,7 @@
 
 #include "host/library.h"
 #include "host_os.h"
+#include "read_file.h"
 #include "temporary_folder.h"
 
 namespace systemepc::tracer_test {
@@ -23,12 +24,7 @@ inline std::string file_in(const testing::temporary_folder& folder, const char* 
   return (folder.path() / name).string();
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::read_file;
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
