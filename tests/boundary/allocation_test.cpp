@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "argument_choice.h"
+#include "driver_under_test.h"
 #include "host/driver.h"
 #include "test_heap.h"
 
@@ -34,7 +35,7 @@ std::string text_of(const host::value& r) {
 }
 
 TEST(argument_copies, ordinary_calls_take_no_heap_block) {
-  host::driver library(SYSTEMEPC_LIBRARY);
+  host::driver library(driver_path());
   ASSERT_TRUE(library.loaded()) << library.error();
   ASSERT_TRUE(library.missing().empty()) << library.missing().front();
   const char* const result_string = answered_text(call_with(entry(library, "ctitre"), {}));
@@ -100,7 +101,7 @@ TEST(argument_copies, a_long_texts_copy_is_given_back_before_its_call_returns) {
     SCOPED_TRACE(row_name(r));
     const row_texts texts(r);
     // A freshly loaded library, so that no earlier call has left a block.
-    host::driver library(SYSTEMEPC_LIBRARY);
+    host::driver library(driver_path());
     ASSERT_TRUE(library.loaded()) << library.error();
     const host::bound_entry_point& e = entry(library, r.name);
     const heap_counts before = heap_counts_now();
@@ -115,7 +116,7 @@ TEST(argument_copies, a_long_texts_copy_is_given_back_before_its_call_returns) {
 }
 
 TEST(argument_copies, a_call_whose_copy_gets_no_memory_answers_as_with_memory) {
-  host::driver library(SYSTEMEPC_LIBRARY);
+  host::driver library(driver_path());
   ASSERT_TRUE(library.loaded()) << library.error();
   for (const long_text_row& r : long_text_rows) {
     SCOPED_TRACE(row_name(r));

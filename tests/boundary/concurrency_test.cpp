@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "argument_choice.h"
+#include "driver_under_test.h"
 #include "host/driver.h"
 #include "heap_watch.h"
 
@@ -171,7 +172,7 @@ threaded_run from_threads(const text_calls& calls, const heap_watch& heap) {
 // other's.
 struct loaded_drivers {
   heap_watch heap;
-  host::driver systemepc{SYSTEMEPC_LIBRARY};
+  host::driver systemepc{driver_path()};
   host::driver long_texts{LONG_TEXTS_LIBRARY};
 };
 

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "driver_under_test.h"
 #include "host/library.h"
 #include "scoped_environment.h"
 
@@ -86,7 +87,7 @@ class loaded : public ::testing::Test {
     ead_ = library_.get<double(int)>("ead");
   }
 
-  host::library library_{SYSTEMEPC_LIBRARY};
+  host::library library_{driver_path()};
   int (*ea_)(int) = nullptr;
   double (*ead_)(int) = nullptr;
 
