@@ -33,18 +33,8 @@ namespace host = systemepc::host;
 // A value the text forms write with all ten decimals in play.
 const double tenth = static_cast<double>(0.1f);
 
-template <class R, class... A>
-void register_call(const std::string& name, R (*f)(A...), A... args) {
-  benchmark::RegisterBenchmark(name.c_str(), [f, args...](benchmark::State& state) {
-    benchmark::DoNotOptimize(f(args...));  // the first call may set things up
-    const std::uint64_t before = heap_counts_now().taken;
-    for (auto _ : state) benchmark::DoNotOptimize(f(args...));
-    const std::uint64_t made = heap_counts_now().taken - before;
-    state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
-  });
-}
-
+// A benchmark of body, with the heap allocations it makes per call after
+// its first call (the first may set things up).
 template <class F>
 void register_baseline(const std::string& name, F body) {
   benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
@@ -55,6 +45,12 @@ void register_baseline(const std::string& name, F body) {
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
   });
+}
+
+// A call through a pointer, measured as a baseline's body is.
+template <class R, class... A>
+void register_call(const std::string& name, R (*f)(A...), A... args) {
+  register_baseline(name, [f, args...] { benchmark::DoNotOptimize(f(args...)); });
 }
 
 // The arguments each operation is measured with. Channels that need no

@@ -8,7 +8,6 @@
 // trace goes to a file in a folder of its own under /tmp, emptied after
 // each run and removed at exit.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,41 +18,46 @@
 #include <string>
 #include <string_view>
 
+#include "host/library.h"
 #include "tracer/line.h"
 
 namespace {
 
+// The folder, its two files, and the driver and the tracer loaded as a
+// host loads them; the tracer let go and the folder removed at exit.
 struct files {
+  files() {
+    char made[] = "/tmp/systemepc_bench_trace_XXXXXX";
+    if (mkdtemp(made) == nullptr) return;
+    folder = made;
+    trace = folder + "/trace.log";
+    baseline = folder + "/write.log";
+    driver.open(SYSTEMEPC_LIBRARY);
+    setenv("SYSTEMEPC_TRACE_DRIVER", SYSTEMEPC_LIBRARY, 1);
+    setenv("SYSTEMEPC_TRACE_FILE", trace.c_str(), 1);
+    tracer.open(SYSTEMEPC_TRACER_LIBRARY);
+    unsetenv("SYSTEMEPC_TRACE_DRIVER");
+    unsetenv("SYSTEMEPC_TRACE_FILE");
+  }
+  ~files() {
+    if (folder.empty()) return;
+    tracer.unload();
+    std::remove(trace.c_str());
+    std::remove(baseline.c_str());
+    rmdir(folder.c_str());
+  }
+  files(const files&) = delete;
+  files& operator=(const files&) = delete;
+
   std::string folder;
   std::string trace;
   std::string baseline;
-  void* driver = nullptr;
-  void* tracer = nullptr;
+  systemepc::host::library driver;
+  systemepc::host::library tracer;
 };
 
 files& the_files() {
-  static files f = [] {
-    files made;
-    char folder[] = "/tmp/systemepc_bench_trace_XXXXXX";
-    if (mkdtemp(folder) == nullptr) return made;
-    made.folder = folder;
-    made.trace = made.folder + "/trace.log";
-    made.baseline = made.folder + "/write.log";
-    made.driver = dlopen(SYSTEMEPC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    setenv("SYSTEMEPC_TRACE_DRIVER", SYSTEMEPC_LIBRARY, 1);
-    setenv("SYSTEMEPC_TRACE_FILE", made.trace.c_str(), 1);
-    made.tracer = dlopen(SYSTEMEPC_TRACER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    unsetenv("SYSTEMEPC_TRACE_DRIVER");
-    unsetenv("SYSTEMEPC_TRACE_FILE");
-    std::atexit([] {
-      files& f = the_files();
-      if (f.tracer != nullptr) dlclose(f.tracer);
-      std::remove(f.trace.c_str());
-      std::remove(f.baseline.c_str());
-      rmdir(f.folder.c_str());
-    });
-    return made;
-  }();
+  static files f;
   return f;
 }
 
@@ -91,24 +95,23 @@ void register_case(const char* entry, const char* shown, A... arguments) {
   using pointer = R (*)(A...);
   auto direct = [entry]() -> pointer {
     files& f = the_files();
-    return f.driver != nullptr ? reinterpret_cast<pointer>(dlsym(f.driver, entry)) : nullptr;
+    return f.driver.get<R(A...)>(entry);
   };
   for (const char* kind : {"direct", "traced"}) {
     const bool traced = std::string_view(kind) == "traced";
-    benchmark::RegisterBenchmark(
-        ("tracer/" + std::string(kind) + "/" + suffix).c_str(),
-        [entry, traced, arguments...](benchmark::State& state) {
-          files& f = the_files();
-          void* library = traced ? f.tracer : f.driver;
-          auto call =
-              library != nullptr ? reinterpret_cast<pointer>(dlsym(library, entry)) : nullptr;
-          if (call == nullptr) {
-            state.SkipWithError("the driver or the tracer did not load");
-            return;
-          }
-          for (auto _ : state) benchmark::DoNotOptimize(call(arguments...));
-          if (traced) truncate(f.trace.c_str(), 0);
-        });
+    benchmark::RegisterBenchmark(("tracer/" + std::string(kind) + "/" + suffix).c_str(),
+                                 [entry, traced, arguments...](benchmark::State& state) {
+                                   files& f = the_files();
+                                   const pointer call =
+                                       (traced ? f.tracer : f.driver).get<R(A...)>(entry);
+                                   if (call == nullptr) {
+                                     state.SkipWithError("the driver or the tracer did not load");
+                                     return;
+                                   }
+                                   for (auto _ : state)
+                                     benchmark::DoNotOptimize(call(arguments...));
+                                   if (traced) truncate(f.trace.c_str(), 0);
+                                 });
   }
   benchmark::RegisterBenchmark(("tracer/format/" + suffix).c_str(),
                                [entry, direct, arguments...](benchmark::State& state) {

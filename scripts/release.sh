@@ -23,6 +23,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+# shellcheck source=../frame/packaging/packaging.sh
+. "$source_dir/frame/packaging/packaging.sh"
 
 usage="usage: release.sh [--no-install] [--out DIR] [--build-dir DIR] [--target PRESET]..."
 # preset:name in the packages' file names.
@@ -114,7 +116,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=${JOBS:-$(nproc)}
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+# One epoch for every target, as the frame's packaging chooses it.
+SOURCE_DATE_EPOCH=$(packaging_epoch "$source_dir")
+export SOURCE_DATE_EPOCH
 mkdir -p "$build_root" "$(dirname "$out")"
 staging=$(mktemp -d "$out.partial.XXXXXX")
 trap 'rm -rf "$staging"' EXIT

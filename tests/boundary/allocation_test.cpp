@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "call_with.h"
+#include "argument_choice.h"
+#include "driver_under_test.h"
+#include "host/driver.h"
 #include "test_heap.h"
 
 namespace systemepc::boundary_test {
@@ -21,31 +23,34 @@ std::string long_spelling(std::string_view number) {
   return std::string(1u << 20, ' ') + std::string(number);
 }
 
-const bound_entry_point& entry(const loaded_driver& library, std::string_view name) {
-  const bound_entry_point* e = library.find(name);
+const host::bound_entry_point& entry(const host::driver& library, std::string_view name) {
+  const host::bound_entry_point* e = library.find(name);
   EXPECT_TRUE(e != nullptr && e->address != nullptr) << name;
   return *e;
 }
 
-std::string text_of(const result& r) { return r.text != nullptr ? r.text : "(null)"; }
+std::string text_of(const host::value& r) {
+  const char* text = answered_text(r);
+  return text != nullptr ? text : "(null)";
+}
 
 TEST(argument_copies, ordinary_calls_take_no_heap_block) {
-  loaded_driver library(SYSTEMEPC_LIBRARY);
+  host::driver library(driver_path());
   ASSERT_TRUE(library.loaded()) << library.error();
   ASSERT_TRUE(library.missing().empty()) << library.missing().front();
-  const char* const result_string = call_with(entry(library, "ctitre"), {}).text;
+  const char* const result_string = answered_text(call_with(entry(library, "ctitre"), {}));
   // A text as long as the longest result string.
   const std::string longest_result = std::string(126, ' ') + "1";
   struct row {
     const char* what;
-    arguments a;
+    argument_choice a;
   };
   const row rows[] = {
       {"short texts", {1, 1, 1.0, 0.5, "1", "0.5"}},
       {"a result string passed back", {0, 0, 0.0, 0.0, result_string, result_string}},
       {"texts of 127 bytes", {2, 0, 2.0, 0.0, longest_result.c_str(), longest_result.c_str()}},
   };
-  for (const bound_entry_point& e : library.entry_points()) {
+  for (const host::bound_entry_point& e : library.entry_points()) {
     // A calibration request shows the notice: a dialog program, not a call
     // of the driver alone.
     if (e.entry->stem == "calibration") continue;
@@ -87,8 +92,8 @@ struct row_texts {
     spelt.second_text = r.long_second ? long_second.c_str() : value;
   }
   std::string long_first, long_second;
-  arguments short_texts{.first_text = channel, .second_text = value};
-  arguments spelt;
+  argument_choice short_texts{.first_text = channel, .second_text = value};
+  argument_choice spelt;
 };
 
 TEST(argument_copies, a_long_texts_copy_is_given_back_before_its_call_returns) {
@@ -96,11 +101,11 @@ TEST(argument_copies, a_long_texts_copy_is_given_back_before_its_call_returns) {
     SCOPED_TRACE(row_name(r));
     const row_texts texts(r);
     // A freshly loaded library, so that no earlier call has left a block.
-    loaded_driver library(SYSTEMEPC_LIBRARY);
+    host::driver library(driver_path());
     ASSERT_TRUE(library.loaded()) << library.error();
-    const bound_entry_point& e = entry(library, r.name);
+    const host::bound_entry_point& e = entry(library, r.name);
     const heap_counts before = heap_counts_now();
-    const result answer = call_with(e, texts.spelt);
+    const host::value answer = call_with(e, texts.spelt);
     const heap_counts after = heap_counts_now();
     // The copy took a block (the watch sees the driver's), and gave it back.
     EXPECT_GT(after.taken - before.taken, 0u);
@@ -111,14 +116,14 @@ TEST(argument_copies, a_long_texts_copy_is_given_back_before_its_call_returns) {
 }
 
 TEST(argument_copies, a_call_whose_copy_gets_no_memory_answers_as_with_memory) {
-  loaded_driver library(SYSTEMEPC_LIBRARY);
+  host::driver library(driver_path());
   ASSERT_TRUE(library.loaded()) << library.error();
   for (const long_text_row& r : long_text_rows) {
     SCOPED_TRACE(row_name(r));
     const row_texts texts(r);
-    const bound_entry_point& e = entry(library, r.name);
+    const host::bound_entry_point& e = entry(library, r.name);
     const std::string expected = text_of(call_with(e, texts.short_texts));
-    result answer;
+    host::value answer;
     {
       const no_memory refused;
       answer = call_with(e, texts.spelt);
@@ -126,9 +131,11 @@ TEST(argument_copies, a_call_whose_copy_gets_no_memory_answers_as_with_memory) {
     EXPECT_EQ(text_of(answer), expected);
   }
   // Still whole afterwards.
-  EXPECT_STREQ(call_with(entry(library, "csbstr"), {.first_text = "1", .second_text = "-3"}).text,
-               "-3");
-  EXPECT_STREQ(call_with(entry(library, "csadstr"), {.first_text = "1", .second_text = "0.5"}).text,
+  EXPECT_STREQ(
+      answered_text(call_with(entry(library, "csbstr"), {.first_text = "1", .second_text = "-3"})),
+      "-3");
+  EXPECT_STREQ(answered_text(
+                   call_with(entry(library, "csadstr"), {.first_text = "1", .second_text = "0.5"})),
                "0.5000000000");
 }
 

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "call_with.h"
+#include "argument_choice.h"
+#include "driver_under_test.h"
+#include "host/driver.h"
 #include "heap_watch.h"
 
 namespace systemepc::boundary_test {
@@ -41,7 +43,7 @@ std::vector<std::string> spellings(std::string_view number) {
 }
 
 struct text_call {
-  const bound_entry_point* entry;
+  const host::bound_entry_point* entry;
   const std::string* first;  // null: the thread's last result string
   const std::string* second;
 };
@@ -50,8 +52,8 @@ struct text_call {
 // its arguments, and once with the last result string passed back.
 class text_calls {
  public:
-  text_calls(const loaded_driver& library, bool (*stateless)(std::string_view stem)) {
-    for (const bound_entry_point& e : library.entry_points()) {
+  text_calls(const host::driver& library, bool (*stateless)(std::string_view stem)) {
+    for (const host::bound_entry_point& e : library.entry_points()) {
       const signature s = e.entry->signature;
       if (s != signature::text_text && s != signature::text_text_text) continue;
       if (!stateless(e.entry->stem)) continue;
@@ -72,9 +74,9 @@ class text_calls {
 };
 
 const char* make(const text_call& c, const char* previous) {
-  const arguments a{.first_text = c.first != nullptr ? c.first->c_str() : previous,
-                    .second_text = c.second != nullptr ? c.second->c_str() : nullptr};
-  return call_with(*c.entry, a).text;
+  const argument_choice a{.first_text = c.first != nullptr ? c.first->c_str() : previous,
+                          .second_text = c.second != nullptr ? c.second->c_str() : nullptr};
+  return answered_text(call_with(*c.entry, a));
 }
 
 // What each entry point answers alone, for its arguments spelt at every
@@ -170,8 +172,8 @@ threaded_run from_threads(const text_calls& calls, const heap_watch& heap) {
 // other's.
 struct loaded_drivers {
   heap_watch heap;
-  loaded_driver systemepc{SYSTEMEPC_LIBRARY};
-  loaded_driver long_texts{LONG_TEXTS_LIBRARY};
+  host::driver systemepc{driver_path()};
+  host::driver long_texts{LONG_TEXTS_LIBRARY};
 };
 
 const loaded_drivers& drivers() {
@@ -181,7 +183,7 @@ const loaded_drivers& drivers() {
 
 struct driver_case {
   const char* name;
-  const loaded_driver loaded_drivers::*library;
+  const host::driver loaded_drivers::*library;
   // The stems whose core operations keep no state and show nothing: racing
   // calls of the others also race in the driver's own state, which is not
   // the frame's.
@@ -196,7 +198,7 @@ bool every_stem(std::string_view) { return true; }
 class concurrent_text_calls : public ::testing::TestWithParam<driver_case> {};
 
 TEST_P(concurrent_text_calls, keep_each_calls_copies_its_own) {
-  const loaded_driver& library = drivers().*GetParam().library;
+  const host::driver& library = drivers().*GetParam().library;
   ASSERT_TRUE(library.loaded()) << library.error();
   ASSERT_TRUE(library.missing().empty()) << library.missing().front();
   const text_calls calls(library, GetParam().stateless);

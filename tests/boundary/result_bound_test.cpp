@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "call_with.h"
+#include "argument_choice.h"
+#include "host/driver.h"
 #include "long_texts.h"
 
 namespace systemepc::boundary_test {
@@ -36,17 +37,17 @@ std::string_view core_text(const entry_point& e, int channel) {
   return channel < named_channels ? text_of(name_lengths[channel]) : std::string_view{};
 }
 
-arguments channel_arguments(const entry_point& e, int channel, const std::string& text) {
+argument_choice channel_arguments(const entry_point& e, int channel, const std::string& text) {
   if (e.form == form::double_) return {.first_double = static_cast<double>(channel)};
   if (e.form == form::text) return {.first_text = text.c_str()};
   return {.first_int = channel};
 }
 
 TEST(result_strings, a_core_text_longer_than_a_result_string_is_cut_with_its_nul_inside) {
-  loaded_driver library(LONG_TEXTS_LIBRARY);
+  host::driver library(LONG_TEXTS_LIBRARY);
   ASSERT_TRUE(library.loaded()) << library.error();
   ASSERT_TRUE(library.missing().empty()) << library.missing().front();
-  for (const bound_entry_point& e : library.entry_points()) {
+  for (const host::bound_entry_point& e : library.entry_points()) {
     const entry_point& d = *e.entry;
     if (!names_channels(d) && d.stem != "titre" && d.stem != "detail" && d.stem != "calibration")
       continue;
@@ -57,7 +58,7 @@ TEST(result_strings, a_core_text_longer_than_a_result_string_is_cut_with_its_nul
       const std::string channel_text = std::to_string(channel);
       const std::string_view full = core_text(d, channel);
       const std::string_view expected = full.substr(0, std::min(full.size(), result_text_max));
-      const char* r = call_with(e, channel_arguments(d, channel, channel_text)).text;
+      const char* r = answered_text(call_with(e, channel_arguments(d, channel, channel_text)));
       ASSERT_NE(r, nullptr);
       const std::size_t length = strnlen(r, result_text_max + 1);
       EXPECT_LE(length, result_text_max) << "no NUL within the result buffer";

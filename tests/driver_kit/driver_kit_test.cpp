@@ -20,6 +20,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "elf_file.h"
 #include "entry_points/table.h"
 #include "pe_exports.h"
+#include "read_file.h"
 #include "temporary_folder.h"
 
 namespace systemepc::testing {
@@ -39,11 +41,6 @@ const fs::path checkout = fs::canonical(SYSTEMEPC_CHECKOUT);
 const fs::path frame = checkout / "frame";
 const std::string new_driver = (checkout / "scripts" / "new-driver").string();
 const std::string frame_command = (frame / "bin" / "systemepc-new-driver").string();
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -507,8 +504,7 @@ TEST_F(installed_kit,
             (std::set<std::string>{"libc.so.6", "libm.so.6"}));
   for (const elf_reference& r : library.references) {
     if (!r.version.starts_with("GLIBC_")) continue;
-    EXPECT_TRUE(std::regex_match(r.version, std::regex("GLIBC_2\\.([0-9]|1[0-7])(\\.[0-9]+)?")))
-        << r.name << "@" << r.version;
+    EXPECT_LE(glibc_version(r.version), std::make_tuple(2, 17, 0)) << r.name << "@" << r.version;
   }
 }
 
@@ -781,8 +777,7 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   for (const elf_reference& r : library.references) {
     if (r.name == "log") {
       log_bound = true;
-      EXPECT_TRUE(std::regex_match(r.version, std::regex("GLIBC_2\\.([0-9]|1[0-7])(\\.[0-9]+)?")))
-          << r.version;
+      EXPECT_LE(glibc_version(r.version), std::make_tuple(2, 17, 0)) << r.version;
     }
   }
   EXPECT_TRUE(log_bound) << "the library calls no log";

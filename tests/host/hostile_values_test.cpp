@@ -184,8 +184,7 @@ std::string answer_of(const host::value& r) {
 
 // One call of the named entry point with its arguments from a choice.
 host::value call(const host::driver& driver, std::string_view name, const arguments& a) {
-  const host::bound_entry_point& b = *driver.find(name);
-  return host::call(b, arguments_for(*b.entry, a));
+  return call_with(*driver.find(name), a);
 }
 
 // The calls of one pass: every entry point but calibration (it waits for a

@@ -14,7 +14,9 @@
 #include <ctime>
 #include <string>
 
+#include "driver_under_test.h"
 #include "host/library.h"
+#include "scoped_environment.h"
 
 namespace {
 
@@ -83,24 +85,15 @@ class loaded : public ::testing::Test {
     ASSERT_TRUE(library_.loaded()) << library_.error();
     ea_ = library_.get<int(int)>("ea");
     ead_ = library_.get<double(int)>("ead");
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    had_tz_ = std::getenv("TZ") != nullptr;
-  }
-  void TearDown() override {
-    if (had_tz_) {
-      setenv("TZ", saved_tz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
   }
 
-  host::library library_{SYSTEMEPC_LIBRARY};
+  host::library library_{driver_path()};
   int (*ea_)(int) = nullptr;
   double (*ead_)(int) = nullptr;
 
  private:
-  bool had_tz_ = false;
-  std::string saved_tz_;
+  // TZ as it was, put back after the test sets it.
+  scoped_environment saved_tz_{{"TZ"}};
 };
 
 struct instant_case {

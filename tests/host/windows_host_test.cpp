@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "argument_choice.h"
 #include "driver_texts.h"
 #include "driver_under_test.h"
 #include "entry_points/table.h"
@@ -180,21 +180,7 @@ TEST(windows_host, each_entry_point_removes_its_arguments_as_its_family_says) {
     SCOPED_TRACE(std::string(e.name));
     ASSERT_NE(b.address, nullptr);
     // Channel 9 everywhere: no tray moves. 9, 9.0 or "9" as the signature types it.
-    std::vector<host::value> nines;
-    const entry_points::parameter_list p = entry_points::parameters(e.signature);
-    for (int i = 0; i < p.count; ++i) {
-      switch (p.kinds[static_cast<std::size_t>(i)]) {
-        case entry_points::kind::integer:
-          nines.emplace_back(9);
-          break;
-        case entry_points::kind::real:
-          nines.emplace_back(9.0);
-          break;
-        case entry_points::kind::text:
-          nines.emplace_back("9");
-          break;
-      }
-    }
+    const argument_list nines = arguments_for(e, argument_choice{9, 9, 9.0, 9.0, "9", "9"});
     const int bytes = entry_points::argument_bytes(e.signature);
     std::unique_ptr<notice_closer> closer;
     if (e.stem == "calibration") closer = std::make_unique<notice_closer>();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/linux/clock.h"
+#include "scoped_environment.h"
 
 namespace systemepc::platform {
 
@@ -147,24 +148,19 @@ std::optional<local_time> system_local(std::int64_t time) {
 }
 
 // Sets TZ for one test and puts it back, without calling tzset(): the
-// library must see each change itself.
+// library must see each change itself. The C library reads the zone again
+// once TZ is back.
 class time_zone : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
+  void SetUp() override { saved_.emplace(std::vector<std::string>{"TZ"}); }
   void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
+    saved_.reset();
     tzset();
   }
   static void set(const char* tz) { setenv("TZ", tz, 1); }
 
  private:
-  std::optional<std::string> saved_;
+  std::optional<testing::scoped_environment> saved_;
 };
 
 TEST(linux_system_clock, boot_time_lies_between_two_readings_of_the_boot_clock) {

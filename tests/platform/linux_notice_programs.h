@@ -1,9 +1,12 @@
 // What the tests with real child processes share: a private folder of
 // stand-in programs (the fixture fake_dialog.sh under other names) with their
-// logs, what a stand-in recorded, and environment variables set for a test.
+// logs, what a stand-in recorded; and environment variables set for a test
+// (scoped_environment.h).
 #pragma once
 
 #include "captured_output.h"
+#include "read_file.h"
+#include "scoped_environment.h"
 #include "temporary_folder.h"
 
 #include <fcntl.h>
@@ -27,46 +30,12 @@ namespace systemepc::testing {
 namespace fs = std::filesystem;
 using strings = std::vector<std::string>;
 
-inline std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 inline strings split_at_nul(const std::string& bytes) {
   strings parts;
   std::istringstream in(bytes);
   for (std::string part; std::getline(in, part, '\0');) parts.push_back(part);
   return parts;
 }
-
-// Sets environment variables for one test and puts them back afterwards.
-class scoped_environment {
- public:
-  explicit scoped_environment(const strings& names) {
-    for (const std::string& name : names) {
-      const char* value = std::getenv(name.c_str());
-      saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    }
-  }
-  ~scoped_environment() {
-    for (const auto& [name, value] : saved_) set(name.c_str(), value);
-  }
-  scoped_environment(const scoped_environment&) = delete;
-  scoped_environment& operator=(const scoped_environment&) = delete;
-
-  static void set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // What one stand-in program recorded.
 struct record {
@@ -113,15 +82,15 @@ class program_folder {
     const std::string base = (log() / name).string();
     r.ran = fs::exists(base + ".argv");
     r.finished = fs::exists(base + ".done");
-    r.path = read_all(base + ".path");
-    r.argv = split_at_nul(read_all(base + ".argv"));
-    r.environment = split_at_nul(read_all(base + ".environ"));
-    std::istringstream fds(read_all(base + ".fds"));
+    r.path = read_file(base + ".path");
+    r.argv = split_at_nul(read_file(base + ".argv"));
+    r.environment = split_at_nul(read_file(base + ".environ"));
+    std::istringstream fds(read_file(base + ".fds"));
     int fd = 0;
     for (std::string target; fds >> fd && std::getline(fds >> std::ws, target);) {
       r.descriptors[fd] = target;
     }
-    std::istringstream lines(read_all(base + ".signals"));
+    std::istringstream lines(read_file(base + ".signals"));
     for (std::string name, hex; lines >> name >> hex;) {
       r.signal_masks[name] = std::stoull(hex, nullptr, 16);
     }

@@ -63,7 +63,7 @@ int main() {
 
     for (const argument_choice& a : cases) {
       for (const host::bound_entry_point& e : library.entry_points()) {
-        const host::value r = host::call(e, arguments_for(*e.entry, a));
+        const host::value r = call_with(e, a);
         if (!returns_text(*e.entry)) continue;
         const std::string name(e.entry->name);
         const char* text = std::get<const char*>(r);
@@ -77,7 +77,7 @@ int main() {
           argument_choice back = a;
           back.first_text = text;
           back.second_text = text;
-          if (std::get<const char*>(host::call(e, arguments_for(*e.entry, back))) == nullptr)
+          if (std::get<const char*>(call_with(e, back)) == nullptr)
             fail(name + " returned null for its own result");
         }
       }

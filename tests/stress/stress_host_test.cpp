@@ -187,7 +187,7 @@ findings run_calls(std::uint64_t seed) {
                             source.any_double(),       source.any_double(),
                             source.any_text(previous), source.any_text(previous)};
     const bool text = returns_text(*e.entry);
-    const host::value r = host::call(e, arguments_for(*e.entry, a));
+    const host::value r = call_with(e, a);
     check_result(r, text, f);
     if (text && std::get<const char*>(r) != nullptr) previous = std::get<const char*>(r);
     ++f.calls;

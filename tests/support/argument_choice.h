@@ -1,14 +1,17 @@
 // One choice of arguments for every signature, for the hosts that walk all
-// entry points (stress, memcheck, hostile values): each entry point takes
-// the ones its signature names, its first argument from the first_ fields
-// and its second from the second_.
+// entry points (stress, memcheck, hostile values, the boundary's tests):
+// each entry point takes the ones its signature names, its first argument
+// from the first_ fields and its second from the second_; and one call of a
+// bound entry point with them.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <span>
+#include <variant>
 
 #include "entry_points/table.h"
+#include "host/driver.h"
 #include "host/value.h"
 
 namespace systemepc::testing {
@@ -49,6 +52,18 @@ inline argument_list arguments_for(const entry_points::entry_point& e, const arg
     }
   }
   return list;
+}
+
+// One call of a bound entry point with the arguments chosen for its
+// signature.
+inline host::value call_with(const host::bound_entry_point& e, const argument_choice& a) {
+  return host::call(e, arguments_for(*e.entry, a));
+}
+
+// The text a call answered; null for a number, as for a null text.
+inline const char* answered_text(const host::value& result) {
+  const auto* text = std::get_if<const char*>(&result);
+  return text != nullptr ? *text : nullptr;
 }
 
 inline bool returns_text(const entry_points::entry_point& e) {

@@ -1,16 +1,13 @@
-// What the tracer's host tests ask of the OS: loading libraries as hosts
-// do, the environment the tracer reads at load, the folder of the build's
-// programs and libraries.
+// What the tracer's host tests ask of the OS beyond loading libraries (the
+// host library, frame/host): whether a library is loaded, the environment
+// the tracer reads at load, the folder of the build's programs and
+// libraries.
 #pragma once
 
 #include <string>
 
 namespace systemepc::tracer_test {
 
-// Null when the library cannot be loaded.
-void* load(const std::string& path);
-void* symbol(void* library, const char* name);
-void unload(void* library);
 // Whether the library at path is loaded in this process now.
 bool is_loaded(const std::string& path);
 

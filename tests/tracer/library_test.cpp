@@ -13,17 +13,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <tuple>
-#include <type_traits>
-#include <utility>
+#include <variant>
 #include <vector>
 
+#include "argument_choice.h"
+#include "bits.h"
 #include "entry_points/table.h"
-#include "entry_points/visit.h"
+#include "host/call.h"
+#include "host/library.h"
+#include "host/value.h"
 #include "host_os.h"
 #include "traced_library.h"
 
@@ -33,73 +37,40 @@ namespace {
 namespace ep = entry_points;
 namespace fs = std::filesystem;
 
-// One argument or result, by kind.
-struct value {
-  int integer = 0;
-  double real = 0.0;
-  const char* text = nullptr;
-};
-
-template <class T>
-T pick(const value& v) {
-  if constexpr (std::is_same_v<T, int>) {
-    return v.integer;
-  } else if constexpr (std::is_same_v<T, double>) {
-    return v.real;
-  } else {
-    return v.text;
-  }
+// A call through the address of the entry point's export (the tracer's or
+// a driver's), with its exact type.
+host::value call(void* address, const ep::entry_point& e, std::span<const host::value> arguments) {
+  return host::call(e, address, arguments);
+}
+host::value call(void* address, const ep::entry_point& e,
+                 std::initializer_list<host::value> arguments) {
+  return host::call(e, address, std::span<const host::value>(arguments.begin(), arguments.size()));
 }
 
-template <class T>
-value as_value(T r) {
-  value v;
-  if constexpr (std::is_same_v<T, int>) {
-    v.integer = r;
-  } else if constexpr (std::is_same_v<T, double>) {
-    v.real = r;
-  } else {
-    v.text = r;
-  }
-  return v;
-}
-
-// A call through a pointer of the entry point's exact type.
-value call(void* address, const ep::entry_point& e, const std::vector<value>& arguments) {
-  return ep::visit(e.signature, [&](auto shape) {
-    using S = decltype(shape);
-    return [&]<std::size_t... i>(std::index_sequence<i...>) {
-      return as_value(
-          ep::call<S>(address, e.family,
-                      pick<std::tuple_element_t<i, typename S::arguments>>(arguments[i])...));
-    }
-    (std::make_index_sequence<S::arity>{});
-  });
-}
-
-std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+using testing::bits_of;
 
 // A value as the trace writes it; the decimal of a double only as far as
 // it must read back to the same bits, which is checked apart.
-std::string shown(ep::kind k, const value& v) {
+std::string shown(const host::value& v) {
   std::ostringstream out;
-  switch (k) {
+  switch (host::kind_of(v)) {
     case ep::kind::integer:
-      out << "i:" << v.integer;
+      out << "i:" << std::get<int>(v);
       break;
     case ep::kind::real: {
       char hex[19];
-      std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits(v.real)));
+      std::snprintf(hex, sizeof hex, "%016llx",
+                    static_cast<unsigned long long>(bits_of(std::get<double>(v))));
       out << "d:*/0x" << hex;
       break;
     }
     case ep::kind::text:
-      if (v.text == nullptr) {
+      if (std::get<const char*>(v) == nullptr) {
         out << "s:null";
         break;
       }
       out << "s:\"";
-      for (const char* p = v.text; *p != 0; ++p) {
+      for (const char* p = std::get<const char*>(v); *p != 0; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"' || c == '\\') {
           out << '\\' << *p;
@@ -135,7 +106,7 @@ std::string checked_call_line(const std::string& whole) {
     } else if (decimal != "nan") {
       std::from_chars(decimal.data(), decimal.data() + decimal.size(), read);
     }
-    EXPECT_TRUE(is_nan ? decimal == "nan" : bits(read) == wanted) << decimal << " in " << line;
+    EXPECT_TRUE(is_nan ? decimal == "nan" : bits_of(read) == wanted) << decimal << " in " << line;
     out.append(line, from, begin - from);
     out += '*';
     from = slash;
@@ -144,33 +115,14 @@ std::string checked_call_line(const std::string& whole) {
   return out;
 }
 
-struct argument_set {
-  int integers[2];
-  double reals[2];
-  const char* texts[2];
-};
-
 const double signalling_nan = std::bit_cast<double>(std::uint64_t{0x7FF4000000000001});
 const double negative_nan = std::bit_cast<double>(std::uint64_t{0xFFF8000000000123});
 
-const argument_set fake_arguments[] = {
-    {{7, -1}, {0.1, -0.0}, {"7", "Syst\xE8me \"x\\\" \x01"}},
-    {{-2147483647 - 1, 2147483647}, {signalling_nan, 5e-324}, {nullptr, ""}},
-    {{0, 1000000}, {negative_nan, 1e300}, {"$FF", "-inf"}},
+const testing::argument_choice fake_arguments[] = {
+    {7, -1, 0.1, -0.0, "7", "Syst\xE8me \"x\\\" \x01"},
+    {-2147483647 - 1, 2147483647, signalling_nan, 5e-324, nullptr, ""},
+    {0, 1000000, negative_nan, 1e300, "$FF", "-inf"},
 };
-
-std::vector<value> arguments_for(const ep::entry_point& e, const argument_set& set) {
-  const ep::parameter_list p = ep::parameters(e.signature);
-  std::vector<value> values;
-  for (int i = 0; i < p.count; ++i) {
-    value v;
-    v.integer = set.integers[i];
-    v.real = set.reals[i];
-    v.text = set.texts[i];
-    values.push_back(v);
-  }
-  return values;
-}
 
 struct fake_call {
   char name[16];
@@ -178,56 +130,55 @@ struct fake_call {
   std::uint64_t bits[2];
 };
 
-std::uint64_t bits_of(ep::kind k, const value& v) {
-  switch (k) {
+std::uint64_t value_bits(const host::value& v) {
+  switch (host::kind_of(v)) {
     case ep::kind::integer:
-      return static_cast<std::uint32_t>(v.integer);
+      return static_cast<std::uint32_t>(std::get<int>(v));
     case ep::kind::real:
-      return bits(v.real);
+      return bits_of(std::get<double>(v));
     case ep::kind::text:
       break;
   }
-  return reinterpret_cast<std::uintptr_t>(v.text);
+  return reinterpret_cast<std::uintptr_t>(std::get<const char*>(v));
 }
 
 TEST(tracer_library, forwards_every_argument_unchanged_and_traces_its_bits) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
-  void* fake = load(bin(FAKE_DRIVER_FILE));
-  ASSERT_NE(fake, nullptr);
-  auto* last = static_cast<fake_call*>(symbol(fake, "fake_last_call"));
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
+  host::library fake(bin(FAKE_DRIVER_FILE));
+  ASSERT_TRUE(fake.loaded()) << fake.error();
+  auto* last = static_cast<fake_call*>(fake.symbol("fake_last_call"));
   ASSERT_NE(last, nullptr);
   std::vector<std::string> expected;
   {
     traced tracer(bin(TRACER_FILE), bin(FAKE_DRIVER_FILE).c_str(), trace);
     ASSERT_TRUE(tracer.loaded());
-    for (const argument_set& set : fake_arguments) {
+    for (const testing::argument_choice& set : fake_arguments) {
       for (const ep::entry_point& e : ep::all) {
-        const std::vector<value> arguments = arguments_for(e, set);
+        const testing::argument_list arguments = testing::arguments_for(e, set);
         const ep::parameter_list p = ep::parameters(e.signature);
-        const ep::kind result_kind = ep::result_kind(e.signature);
         void* traced_entry = tracer.entry(e.name);
         ASSERT_NE(traced_entry, nullptr) << e.name;
-        const value through = call(traced_entry, e, arguments);
+        const host::value through = call(traced_entry, e, arguments);
         // The fake got exactly what was passed, texts at the same address.
         ASSERT_EQ(std::string(last->name), e.name);
         ASSERT_EQ(last->count, p.count) << e.name;
         for (int i = 0; i < p.count; ++i) {
-          EXPECT_EQ(last->bits[i], bits_of(p.kinds[i], arguments[i])) << e.name << " " << i;
+          EXPECT_EQ(last->bits[i], value_bits(arguments.values[i])) << e.name << " " << i;
         }
         // And the host got exactly what the fake answered.
-        const value direct = call(symbol(fake, std::string(e.name).c_str()), e, arguments);
-        EXPECT_EQ(bits_of(result_kind, through), bits_of(result_kind, direct)) << e.name;
+        const host::value direct = call(fake.symbol(std::string(e.name).c_str()), e, arguments);
+        EXPECT_EQ(value_bits(through), value_bits(direct)) << e.name;
 
         std::ostringstream line;
         line << "call " << expected.size() + 1 << " " << e.name;
-        for (int i = 0; i < p.count; ++i) line << " " << shown(p.kinds[i], arguments[i]);
-        line << " -> " << shown(result_kind, direct);
+        for (int i = 0; i < p.count; ++i) line << " " << shown(arguments.values[i]);
+        line << " -> " << shown(direct);
         expected.push_back(line.str());
       }
     }
   }
-  unload(fake);
+  fake.unload();
   const std::string text = read_file(trace);
   std::vector<std::string> calls;
   for (const std::string& l : lines_starting(text, "call ")) calls.push_back(checked_call_line(l));
@@ -241,8 +192,8 @@ TEST(tracer_library, forwards_every_argument_unchanged_and_traces_its_bits) {
 // The driver is loaded by the first call, not by the tracer's own load (on
 // Windows DllMain, under the loader's lock): the ready line comes with it.
 TEST(tracer_library, loads_its_driver_at_the_first_call) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   const std::string fake = bin(FAKE_DRIVER_FILE);
   ASSERT_FALSE(is_loaded(fake)) << "another test left the fake driver loaded";
   {
@@ -250,9 +201,9 @@ TEST(tracer_library, loads_its_driver_at_the_first_call) {
     ASSERT_TRUE(tracer.loaded());
     EXPECT_FALSE(is_loaded(fake));
     EXPECT_EQ(lines_of(read_file(trace)).size(), 1u) << read_file(trace);
-    EXPECT_EQ(call(tracer.entry("ea"), *ep::find("ea"), {value{1}}).integer, 3);
+    EXPECT_EQ(std::get<int>(call(tracer.entry("ea"), *ep::find("ea"), {1})), 3);
     EXPECT_TRUE(is_loaded(fake));
-    EXPECT_EQ(call(tracer.entry("eb"), *ep::find("eb"), {value{2}}).integer, 6);
+    EXPECT_EQ(std::get<int>(call(tracer.entry("eb"), *ep::find("eb"), {2})), 6);
   }
   EXPECT_FALSE(is_loaded(fake)) << "the tracer's unload releases the driver";
   const std::vector<std::string> lines = lines_of(read_file(trace));
@@ -266,24 +217,13 @@ TEST(tracer_library, loads_its_driver_at_the_first_call) {
 
 // Arguments the real driver answers the same way twice in a row: channel 3
 // (no clock, no CD tray), values it echoes.
-std::vector<value> steady_arguments(const ep::entry_point& e) {
-  const ep::parameter_list p = ep::parameters(e.signature);
-  std::vector<value> values;
-  for (int i = 0; i < p.count; ++i) {
-    value v;
-    v.integer = i == 0 ? 3 : 5;
-    v.real = i == 0 ? 3.0 : 0.25;
-    v.text = i == 0 ? "3" : "0.25";
-    values.push_back(v);
-  }
-  return values;
-}
+const testing::argument_choice steady_arguments{3, 5, 3.0, 0.25, "3", "0.25"};
 
 TEST(tracer_library, answers_what_the_driver_answers) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
-  void* driver = load(bin(DRIVER_FILE));
-  ASSERT_NE(driver, nullptr);
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
+  host::library driver(bin(DRIVER_FILE));
+  ASSERT_TRUE(driver.loaded()) << driver.error();
   int calls = 0;
   {
     traced tracer(bin(TRACER_FILE), bin(DRIVER_FILE).c_str(), trace);
@@ -291,22 +231,23 @@ TEST(tracer_library, answers_what_the_driver_answers) {
     for (const ep::entry_point& e : ep::all) {
       // On Windows the calibration notice waits for its OK button.
       if (windows() && e.stem == "calibration") continue;
-      const std::vector<value> arguments = steady_arguments(e);
-      const value through = call(tracer.entry(e.name), e, arguments);
-      const std::string through_text = through.text != nullptr ? through.text : "";
-      const value direct = call(symbol(driver, std::string(e.name).c_str()), e, arguments);
+      const testing::argument_list arguments = testing::arguments_for(e, steady_arguments);
+      const host::value through = call(tracer.entry(e.name), e, arguments);
+      // Copied first: the driver's next text result takes the same buffer.
+      const auto* through_text = std::get_if<const char*>(&through);
+      const std::string through_copy =
+          through_text != nullptr && *through_text != nullptr ? *through_text : "";
+      const host::value direct = call(driver.symbol(std::string(e.name).c_str()), e, arguments);
       ++calls;
-      if (ep::result_kind(e.signature) == ep::kind::text) {
-        ASSERT_NE(through.text, nullptr) << e.name;
-        EXPECT_EQ(through_text, direct.text) << e.name;
+      if (through_text != nullptr) {
+        ASSERT_NE(*through_text, nullptr) << e.name;
+        EXPECT_EQ(through_copy, std::get<const char*>(direct)) << e.name;
       } else {
-        EXPECT_EQ(bits_of(ep::result_kind(e.signature), through),
-                  bits_of(ep::result_kind(e.signature), direct))
-            << e.name;
+        EXPECT_EQ(value_bits(through), value_bits(direct)) << e.name;
       }
     }
   }
-  unload(driver);
+  driver.unload();
   const std::string text = read_file(trace);
   EXPECT_EQ(lines_starting(text, "call ").size(), static_cast<std::size_t>(calls));
   EXPECT_EQ(lines_starting(text, "ready ").at(0), "ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2");
@@ -314,25 +255,25 @@ TEST(tracer_library, answers_what_the_driver_answers) {
 }
 
 TEST(tracer_library, notes_a_call_from_a_second_thread_while_the_first_runs) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
-  void* fake = load(bin(FAKE_DRIVER_FILE));
-  ASSERT_NE(fake, nullptr);
-  auto* waiting = static_cast<std::atomic<int>*>(symbol(fake, "fake_waiting"));
-  auto release = reinterpret_cast<void (*)()>(symbol(fake, "fake_release"));
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
+  host::library fake(bin(FAKE_DRIVER_FILE));
+  ASSERT_TRUE(fake.loaded()) << fake.error();
+  auto* waiting = static_cast<std::atomic<int>*>(fake.symbol("fake_waiting"));
+  auto release = fake.get<void()>("fake_release");
   ASSERT_TRUE(waiting != nullptr && release != nullptr);
   {
     traced tracer(bin(TRACER_FILE), bin(FAKE_DRIVER_FILE).c_str(), trace);
     const ep::entry_point& ea = *ep::find("ea");
     const ep::entry_point& eb = *ep::find("eb");
-    std::thread first([&] { call(tracer.entry("ea"), ea, {value{1000}}); });
+    std::thread first([&] { call(tracer.entry("ea"), ea, {1000}); });
     while (waiting->load() == 0) std::this_thread::yield();
-    call(tracer.entry("eb"), eb, {value{1}});
+    call(tracer.entry("eb"), eb, {1});
     release();
     first.join();
-    call(tracer.entry("eb"), eb, {value{1}});
+    call(tracer.entry("eb"), eb, {1});
   }
-  unload(fake);
+  fake.unload();
   const std::string text = read_file(trace);
   const std::vector<std::string> notes = lines_starting(text, "note ");
   // The overlap, with the call that overlapped; then channel 1000 of ea.
@@ -357,47 +298,44 @@ std::string missing_driver() {
 }
 
 TEST(tracer_library, without_its_driver_says_why_and_answers_as_a_driver_without_channels) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   {
     traced tracer(bin(TRACER_FILE), missing_driver().c_str(), trace);
     ASSERT_TRUE(tracer.loaded());
     const struct {
       const char* name;
-      value argument;
-      value second;
+      testing::argument_choice arguments;
       const char* text;
       double number;
     } cases[] = {
-        {"ea", {4}, {}, nullptr, 777},
-        {"cead", {1}, {}, nullptr, -777.0},
-        {"stdeadouble", {0, 1.0}, {}, nullptr, -777.0},
-        {"ceadstr", {0, 0, "1"}, {}, "-777.0000000000", 0},
-        {"stdeb", {0}, {}, nullptr, 0},
-        {"cebstr", {0, 0, "0"}, {}, "0.0000000000", 0},
-        {"sa", {1}, {42}, nullptr, 42},
-        {"csadstr", {0, 0, "1"}, {0, 0, "0.1"}, "0.1000000015", 0},
-        {"sbdouble", {0, 1.0}, {0, 0.5}, nullptr, 1.0},
-        {"stdsbstr", {0, 0, "1"}, {0, 0, "$FF"}, "255", 0},
-        {"rsad", {1}, {}, nullptr, 0.0},
-        {"nea", {0}, {}, "", 0},
-        {"cnsbstr", {0, 0, "0"}, {}, "", 0},
-        {"titre", {}, {}, "", 0},
-        {"cdetail", {}, {}, "", 0},
-        {"calibration", {0, 0, "x"}, {}, "", 0},
+        {"ea", {.first_int = 4}, nullptr, 777},
+        {"cead", {.first_int = 1}, nullptr, -777.0},
+        {"stdeadouble", {.first_double = 1.0}, nullptr, -777.0},
+        {"ceadstr", {.first_text = "1"}, "-777.0000000000", 0},
+        {"stdeb", {.first_int = 0}, nullptr, 0},
+        {"cebstr", {.first_text = "0"}, "0.0000000000", 0},
+        {"sa", {.first_int = 1, .second_int = 42}, nullptr, 42},
+        {"csadstr", {.first_text = "1", .second_text = "0.1"}, "0.1000000015", 0},
+        {"sbdouble", {.first_double = 1.0, .second_double = 0.5}, nullptr, 1.0},
+        {"stdsbstr", {.first_text = "1", .second_text = "$FF"}, "255", 0},
+        {"rsad", {.first_int = 1}, nullptr, 0.0},
+        {"nea", {.first_int = 0}, "", 0},
+        {"cnsbstr", {.first_text = "0"}, "", 0},
+        {"titre", {}, "", 0},
+        {"cdetail", {}, "", 0},
+        {"calibration", {.first_text = "x"}, "", 0},
     };
     for (const auto& c : cases) {
       const ep::entry_point& e = *ep::find(c.name);
-      std::vector<value> arguments{c.argument, c.second};
-      arguments.resize(static_cast<std::size_t>(ep::parameters(e.signature).count));
-      const value r = call(tracer.entry(c.name), e, arguments);
+      const host::value r = call(tracer.entry(c.name), e, testing::arguments_for(e, c.arguments));
       if (c.text != nullptr) {
-        ASSERT_NE(r.text, nullptr) << c.name;
-        EXPECT_STREQ(r.text, c.text) << c.name;
+        ASSERT_NE(std::get<const char*>(r), nullptr) << c.name;
+        EXPECT_STREQ(std::get<const char*>(r), c.text) << c.name;
       } else if (ep::result_kind(e.signature) == ep::kind::integer) {
-        EXPECT_EQ(r.integer, c.number) << c.name;
+        EXPECT_EQ(std::get<int>(r), c.number) << c.name;
       } else {
-        EXPECT_EQ(r.real, c.number) << c.name;
+        EXPECT_EQ(std::get<double>(r), c.number) << c.name;
       }
     }
   }
@@ -411,12 +349,12 @@ TEST(tracer_library, without_its_driver_says_why_and_answers_as_a_driver_without
 }
 
 TEST(tracer_library, told_to_trace_itself_refuses_and_answers_as_a_driver_without_channels) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   {
     traced tracer(bin(TRACER_FILE), bin(TRACER_FILE).c_str(), trace);
     ASSERT_TRUE(tracer.loaded());
-    EXPECT_EQ(call(tracer.entry("ea"), *ep::find("ea"), {value{4}}).integer, 777);
+    EXPECT_EQ(std::get<int>(call(tracer.entry("ea"), *ep::find("ea"), {4})), 777);
   }
   const std::string text = read_file(trace);
   EXPECT_EQ(lines_starting(text, "error driver is this tracer itself").size(), 1u) << text;
@@ -425,22 +363,22 @@ TEST(tracer_library, told_to_trace_itself_refuses_and_answers_as_a_driver_withou
 // A host that loads the driver by its own name from its own folder: the
 // tracer copied there under that name, its configuration file beside it.
 TEST(tracer_library, copied_under_the_drivers_name_follows_its_configuration_file) {
-  scratch folder;
-  const std::string copy = folder.path(DRIVER_FILE);
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string copy = file_in(folder, DRIVER_FILE);
   fs::copy_file(bin(TRACER_FILE), copy);
   {
-    std::ofstream conf(folder.path("systemepc_trace.conf"), std::ios::binary);
+    std::ofstream conf(file_in(folder, "systemepc_trace.conf"), std::ios::binary);
     conf << "# the real driver, and the trace beside this file\n"
          << "driver = " << bin(DRIVER_FILE) << "\n"
          << "trace = host trace.log\n";
   }
-  void* host_library = load(copy);
-  ASSERT_NE(host_library, nullptr);
+  host::library host_library(copy);
+  ASSERT_TRUE(host_library.loaded()) << host_library.error();
   const auto* titre =
-      static_cast<const char*>(call(symbol(host_library, "titre"), *ep::find("titre"), {}).text);
+      std::get<const char*>(call(host_library.symbol("titre"), *ep::find("titre"), {}));
   EXPECT_STREQ(titre, "Syst\xE8me PC");
-  unload(host_library);
-  const std::string text = read_file(folder.path("host trace.log"));
+  host_library.unload();
+  const std::string text = read_file(file_in(folder, "host trace.log"));
   const std::vector<std::string> load_lines = lines_starting(text, "load format=1 ");
   ASSERT_EQ(load_lines.size(), 1u) << text;
   EXPECT_NE(load_lines[0].find(" settings=\""), std::string::npos) << load_lines[0];

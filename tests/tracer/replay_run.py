@@ -29,28 +29,12 @@ otherwise.
 import argparse
 import os
 import re
-import subprocess
 import sys
-import tempfile
 
-WINE_LINE = re.compile(r"^(wine: |[0-9a-f]+:(fixme|err|warn|trace):)")
-TEXT = r'"(?:[^"\\]|\\["\\]|\\x[0-9a-f]{2})*"'
-VALUE = r"(?:i:-?\d+|d:[^/ ]+/0x[0-9a-f]{16}|s:(?:null|" + TEXT + r"(?:\+\d+)?))"
-CALL = re.compile(r"call (\d+) ([a-z]+)((?: " + VALUE + r")*) -> (" + VALUE + r") thread=")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from traced_runs import ANY_VALUE, CALL, run  # noqa: E402
 
-
-def run(command, environment=None):
-    """Output to files: Windows programs under Wine fail on pipes."""
-    with tempfile.TemporaryDirectory() as work:
-        out_path, err_path = os.path.join(work, "out"), os.path.join(work, "err")
-        with open(out_path, "wb") as out, open(err_path, "wb") as err:
-            status = subprocess.call(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                     env=environment)
-        with open(out_path, "rb") as f:
-            stdout = f.read().decode("latin-1")
-        with open(err_path, "rb") as f:
-            stderr = [l for l in f.read().decode("latin-1").splitlines() if not WINE_LINE.match(l)]
-    return status, stdout, stderr
+CALL_LINE = re.compile(CALL + " thread=")
 
 
 def main():
@@ -81,9 +65,9 @@ def main():
     lines = text.splitlines()
     calls = {}  # line number -> (name, arguments, result)
     for number, line in enumerate(lines, 1):
-        m = CALL.match(line)
+        m = CALL_LINE.match(line)
         if m:
-            calls[number] = (m[2], re.findall(VALUE, m[3]), m[4])
+            calls[number] = (m[2], re.findall(ANY_VALUE, m[3]), m[4])
     replayed = sum(1 for name, _, _ in calls.values() if not name.endswith("calibration"))
 
     def replay(library, *options):

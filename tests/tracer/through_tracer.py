@@ -28,29 +28,11 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 
-TEXT = r'"(?:[^"\\]|\\["\\]|\\x[0-9a-f]{2})*"'
-VALUE = {
-    "int": r"i:-?\d+",
-    "double": r"d:(?:nan|-?inf|-?\d+(?:\.\d+)?(?:e[+-]\d+)?)/0x[0-9a-f]{16}",
-    "const char*": r"s:(?:null|" + TEXT + r"(?:\+\d+)?)",
-}
-ANY_VALUE = "(?:" + "|".join(VALUE.values()) + ")"
-TIMES = r" thread=\d+ t=\d+\.\d{9} dt=\d+\.\d{9}"
-LINES = {
-    "load": re.compile(r"load format=1 pid=\d+ thread=\d+ tracer=" + TEXT +
-                       r"(?: settings=" + TEXT + r")? driver=" + TEXT),
-    "ready": re.compile(r"ready nea=\d+ nead=\d+ neb=\d+ nsa=\d+ nsad=\d+ nsb=\d+"),
-    "error": re.compile(r"error .+"),
-    "call": re.compile(r"call (\d+) ([a-z]+)((?: " + ANY_VALUE + r")*) -> (" + ANY_VALUE + r")" +
-                       TIMES),
-    "note": re.compile(r"note (\d+) (?:overlap|channel|stack|driver) .+"),
-    "unload": re.compile(r"unload calls=(\d+) t=\d+\.\d{9} driver=" + TEXT),
-}
-WINE_LINE = re.compile(r"^(wine: |[0-9a-f]+:(fixme|err|warn|trace):)")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import traced_runs  # noqa: E402
+from traced_runs import ANY_VALUE, LINES, VALUE  # noqa: E402
 
 
 class Skip(Exception):
@@ -58,18 +40,11 @@ class Skip(Exception):
 
 
 def run(command, environment):
-    """Output to files: node.exe under Wine fails on a pipe."""
+    """traced_runs.run, skipping the test when the host's runtime is not
+    there."""
     if shutil.which(command[0]) is None and not os.path.exists(command[0]):
         raise Skip(command[0] + " not found")
-    with tempfile.TemporaryDirectory() as work:
-        out_path, err_path = os.path.join(work, "out"), os.path.join(work, "err")
-        with open(out_path, "wb") as out, open(err_path, "wb") as err:
-            status = subprocess.call(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                     env=environment)
-        with open(out_path, "rb") as f:
-            stdout = f.read().decode("latin-1")
-        with open(err_path, "rb") as f:
-            stderr = [l for l in f.read().decode("latin-1").splitlines() if not WINE_LINE.match(l)]
+    status, stdout, stderr = traced_runs.run(command, environment)
     if status == 77:
         raise Skip(" ".join(command) + ": the host's runtime lacks a module")
     return status, stdout, stderr

@@ -1,9 +1,8 @@
-// What the tracer's host tests share: the build's files, scratch folders,
-// the trace's lines, the tracer loaded with its settings in the
+// What the tracer's host tests share: the build's files, files in a test's
+// own folder, the trace's lines, the tracer loaded with its settings in the
 // environment.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,40 +10,21 @@
 #include <string_view>
 #include <vector>
 
+#include "host/library.h"
 #include "host_os.h"
+#include "read_file.h"
+#include "temporary_folder.h"
 
 namespace systemepc::tracer_test {
 
 inline std::string bin(const char* file) { return bin_folder() + file; }
 
-// A folder of its own for one test, removed after it.
-class scratch {
- public:
-  scratch() {
-    static int count = 0;  // one program, one thread making them
-    namespace fs = std::filesystem;
-    folder_ = fs::temp_directory_path() /
-              ("systemepc_tracer_test_" +
-               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-               std::to_string(++count));
-    std::filesystem::create_directories(folder_);
-  }
-  ~scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string path(const char* name) const { return (folder_ / name).string(); }
-
- private:
-  std::filesystem::path folder_;
-};
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// A file in a test's own temporary folder (testing::temporary_folder).
+inline std::string file_in(const testing::temporary_folder& folder, const char* name) {
+  return (folder.path() / name).string();
 }
+
+using testing::read_file;
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -68,22 +48,16 @@ class traced {
   traced(const std::string& tracer, const char* driver, const std::string& trace) {
     set_variable("SYSTEMEPC_TRACE_DRIVER", driver);
     set_variable("SYSTEMEPC_TRACE_FILE", trace.c_str());
-    handle_ = load(tracer);
+    library_.open(tracer);
     set_variable("SYSTEMEPC_TRACE_DRIVER", nullptr);
     set_variable("SYSTEMEPC_TRACE_FILE", nullptr);
   }
-  traced(const traced&) = delete;
-  traced& operator=(const traced&) = delete;
-  ~traced() { close(); }
-  void close() {
-    if (handle_ != nullptr) unload(handle_);
-    handle_ = nullptr;
-  }
-  bool loaded() const { return handle_ != nullptr; }
-  void* entry(std::string_view name) const { return symbol(handle_, std::string(name).c_str()); }
+  void close() { library_.unload(); }
+  bool loaded() const { return library_.loaded(); }
+  void* entry(std::string_view name) const { return library_.symbol(std::string(name).c_str()); }
 
  private:
-  void* handle_ = nullptr;
+  host::library library_;
 };
 
 }  // namespace systemepc::tracer_test

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "bits.h"
 #include "fakes.h"
 
 namespace systemepc::testing {
@@ -17,12 +18,6 @@ using calls = std::vector<std::string>;
 const calls tray_open = {"open the first door"};
 const calls tray_close = {"close the first door"};
 const calls rescan_only = {"rescan"};
-
-std::uint64_t bits_of(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 class outputs : public ::testing::Test, public fake_system {};
 

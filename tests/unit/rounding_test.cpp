@@ -1,5 +1,7 @@
 #include "textnum/rounding.h"
 
+#include "bits.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -67,8 +69,7 @@ TEST(round_channel, halves_away_from_zero_after_narrowing) {
 namespace systemepc::textnum {
 namespace {
 
-std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
-std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
+using testing::bits_of;
 
 // Doubles where narrowing has something to decide: ties, the edges of the
 // float range and of the subnormals, NaNs with payloads.

@@ -5,6 +5,7 @@
 #include "textnum/rounding.h"
 #include "textnum/textnum.h"
 
+#include "bits.h"
 #include "printable.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ namespace {
 
 namespace tn = systemepc::textnum;
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+using systemepc::testing::bits_of;
 
 // Reports the first few mismatches of a generated run and counts the rest.
 class mismatch_report {
@@ -84,10 +85,10 @@ void compare_reading(const std::string& text, mismatch_report& mismatches) {
   }
   const float got = tn::read_real(text.c_str());
   const float want = reference_real(text);
-  if (bits(got) != bits(want)) {
+  if (bits_of(got) != bits_of(want)) {
     char buf[128];
     std::snprintf(buf, sizeof buf, " read %a (%08X), C library %a (%08X)", static_cast<double>(got),
-                  bits(got), static_cast<double>(want), bits(want));
+                  bits_of(got), static_cast<double>(want), bits_of(want));
     mismatches.add("text \"" + show(text) + "\"" + buf);
   }
 }
@@ -255,7 +256,7 @@ void compare_writing(float value, mismatch_report& mismatches) {
   const std::size_t n = tn::write_real(value, out);
   const std::string want = reference_written(value);
   if (want != out || n != want.size()) {
-    mismatches.add("float " + std::to_string(bits(value)) + ": wrote \"" + out +
+    mismatches.add("float " + std::to_string(bits_of(value)) + ": wrote \"" + out +
                    "\", C library \"" + want + "\"");
   }
 }

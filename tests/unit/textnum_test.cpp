@@ -5,6 +5,7 @@
 #include "textnum/rounding.h"
 #include "textnum/textnum.h"
 
+#include "bits.h"
 #include "printable.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float flt_max = std::numeric_limits<float>::max();
 constexpr std::uint32_t negative_quiet_nan = 0xFFC00000u;
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+using systemepc::testing::bits_of;
 
 // Keeps the low 32 bits, as the text forms do.
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(v); }
@@ -167,7 +168,7 @@ void expect_reals(const real_case* begin, const real_case* end) {
     SCOPED_TRACE("text \"" + show(c->text) + "\"");
     const float v = tn::read_real(c->text.c_str());
     // Bits, so the sign of a zero counts.
-    EXPECT_EQ(bits(v), bits(c->value)) << "read " << v << ", want " << c->value;
+    EXPECT_EQ(bits_of(v), bits_of(c->value)) << "read " << v << ", want " << c->value;
   }
 }
 
@@ -187,8 +188,8 @@ TEST(read_real, known_answers) {
       {".", 0.0f},
   };
   expect_reals(std::begin(cases), std::end(cases));
-  EXPECT_EQ(bits(tn::read_real("nan")), negative_quiet_nan);
-  EXPECT_EQ(bits(tn::read_real(nullptr)), bits(0.0f));
+  EXPECT_EQ(bits_of(tn::read_real("nan")), negative_quiet_nan);
+  EXPECT_EQ(bits_of(tn::read_real(nullptr)), bits_of(0.0f));
 }
 
 TEST(read_real, only_the_three_whole_words) {
@@ -199,13 +200,13 @@ TEST(read_real, only_the_three_whole_words) {
     EXPECT_EQ(tn::read_real(text), -inf) << text;
   }
   for (const char* text : {"NaN", "nan", "NAN", "nAn"}) {
-    EXPECT_EQ(bits(tn::read_real(text)), negative_quiet_nan) << text;
+    EXPECT_EQ(bits_of(tn::read_real(text)), negative_quiet_nan) << text;
   }
   // Everything else goes through the decimal reading and finds no number.
   for (const char* text :
        {" NaN", "NaN ", "\nNaN", "Infinity", "infinity", "+Inf", "inf", "-inf", "INF", "nan(1)",
         "-nan", "+NaN", "+Infinityx", "+Infinit", "NaN\xA0", "N\xC1N"}) {
-    EXPECT_EQ(bits(tn::read_real(text)), bits(0.0f)) << show(text);
+    EXPECT_EQ(bits_of(tn::read_real(text)), bits_of(0.0f)) << show(text);
   }
 }
 
@@ -468,7 +469,7 @@ TEST(write_real, known_answers) {
       {flt_max, "340282346638528859811704183484516925440.0000000000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written_real(c.value), c.text) << "bits " << std::hex << bits(c.value);
+    EXPECT_EQ(written_real(c.value), c.text) << "bits " << std::hex << bits_of(c.value);
   }
 }
 
@@ -494,7 +495,7 @@ TEST(write_real, either_side_of_the_exact_writer) {
       {0x1.8p-1f, "0.7500000000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written_real(c.value), c.text) << "bits " << std::hex << bits(c.value);
+    EXPECT_EQ(written_real(c.value), c.text) << "bits " << std::hex << bits_of(c.value);
   }
 }
 
@@ -552,9 +553,9 @@ TEST(write_integer, longest_text_fits_the_bound) {
 TEST(text_round_trip, written_texts_read_back) {
   for (float value :
        {1.0f, -777.0f, 123456792.0f, 0.5f, -0.25f, 0x1p-10f, 3.75f, flt_max, -flt_max, inf, -inf}) {
-    EXPECT_EQ(bits(tn::read_real(written_real(value).c_str())), bits(value)) << value;
+    EXPECT_EQ(bits_of(tn::read_real(written_real(value).c_str())), bits_of(value)) << value;
   }
-  EXPECT_EQ(bits(tn::read_real(written_real(-0.0f).c_str())), bits(0.0f));
+  EXPECT_EQ(bits_of(tn::read_real(written_real(-0.0f).c_str())), bits_of(0.0f));
   for (std::int64_t value : {int64_min, int64_max, std::int64_t{0}, std::int64_t{-42}}) {
     EXPECT_EQ(tn::read_integer(written_integer(value).c_str()), value);
   }

@@ -5,10 +5,6 @@
 
 namespace systemepc::tracer_test {
 
-void* load(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* symbol(void* library, const char* name) { return dlsym(library, name); }
-void unload(void* library) { dlclose(library); }
-
 bool is_loaded(const std::string& path) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (library != nullptr) dlclose(library);

@@ -18,8 +18,8 @@ namespace systemepc::tracer_test {
 namespace {
 
 TEST(tracer_conventions, notes_a_driver_whose_family_leaves_the_stack_unbalanced) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   {
     traced tracer(bin(TRACER_FILE), bin(FAKE_CDECL_DRIVER_FILE).c_str(), trace);
     ASSERT_TRUE(tracer.loaded());
@@ -40,8 +40,8 @@ TEST(tracer_conventions, notes_a_driver_whose_family_leaves_the_stack_unbalanced
 }
 
 TEST(tracer_conventions, notes_a_host_that_calls_a_family_with_the_other_convention) {
-  scratch folder;
-  const std::string trace = folder.path("trace.log");
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
   {
     traced tracer(bin(TRACER_FILE), bin(DRIVER_FILE).c_str(), trace);
     ASSERT_TRUE(tracer.loaded());

@@ -1,7 +1,5 @@
 // The tracer as a file: exactly the listed names exported with their
 // ordinals in byte order, and only system DLLs imported, as for the driver.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -27,19 +25,11 @@ TEST(tracer_file, exports_exactly_the_listed_names_with_ordinals_in_byte_order) 
 }
 
 TEST(tracer_file, imports_only_kernel32_and_the_c_runtime) {
-  scratch folder;
-  traced tracer(bin(TRACER_FILE), "C:\\nonexistent\\nothing.dll", folder.path("trace.log"));
-  ASSERT_TRUE(tracer.loaded());
-  HMODULE module = GetModuleHandleA(TRACER_FILE);
-  ASSERT_NE(module, nullptr);
-  const auto* base = reinterpret_cast<const BYTE*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
-      base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
+  const auto imports = testing::pe_imports(bin(TRACER_FILE));
+  ASSERT_TRUE(imports.has_value());
   std::set<std::string> imported;
-  for (; import->Name != 0; ++import) {
-    std::string name = reinterpret_cast<const char*>(base + import->Name);
+  for (const testing::pe_import& i : *imports) {
+    std::string name = i.dll;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     imported.insert(name);
   }

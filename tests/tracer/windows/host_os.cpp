@@ -4,19 +4,6 @@
 
 namespace systemepc::tracer_test {
 
-void* load(const std::string& path) {
-  const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  void* library = LoadLibraryA(path.c_str());
-  SetErrorMode(previous);
-  return library;
-}
-
-void* symbol(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void unload(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
-
 bool is_loaded(const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; }
 
 void set_variable(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
