@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/core.h"
+#include "textnum/textnum.h"
 
 namespace systemepc::core {
 
@@ -37,23 +38,12 @@ void record(std::string_view op, bool with_channel = false, std::int32_t channel
   if constexpr (!records_calls) return;
   const char* path = std::getenv("PROBE_CALL_LOG");
   if (path == nullptr) return;
-  char line[32];
+  char line[64];
   std::size_t n = 0;
   for (const char c : op) line[n++] = c;
   if (with_channel) {
     line[n++] = ' ';
-    std::int64_t v = channel;
-    if (v < 0) {
-      line[n++] = '-';
-      v = -v;
-    }
-    char digits[12];
-    std::size_t d = 0;
-    do {
-      digits[d++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v > 0);
-    while (d > 0) line[n++] = digits[--d];
+    n += textnum::write_integer(channel, line + n);
   }
   line[n++] = '\n';
   std::FILE* log = std::fopen(path, "ab");
