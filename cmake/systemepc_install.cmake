@@ -39,7 +39,7 @@ install(FILES ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentation)
 # The example hosts, without what only the tests use.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/drivers/systemepc/examples/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT documentation
         PATTERN CMakeLists.txt EXCLUDE
         PATTERN host_tests EXCLUDE

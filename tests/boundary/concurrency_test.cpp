@@ -172,7 +172,7 @@ threaded_run from_threads(const text_calls& calls, const heap_watch& heap) {
 // other's.
 struct loaded_drivers {
   heap_watch heap;
-  host::driver systemepc{driver_path()};
+  host::driver reference{driver_path()};
   host::driver long_texts{LONG_TEXTS_LIBRARY};
 };
 
@@ -190,8 +190,11 @@ struct driver_case {
   bool (*stateless)(std::string_view stem);
 };
 
-bool systemepc_stateless(std::string_view stem) {
-  return stem == "eb" || stem == "nea" || stem == "neb" || stem == "nsa" || stem == "nsb";
+// The reference driver's inputs, names and texts are constants; only its
+// outputs keep state.
+bool reference_stateless(std::string_view stem) {
+  return stem != "sa" && stem != "sad" && stem != "sb" && stem != "rsa" && stem != "rsad" &&
+         stem != "rsb";
 }
 bool every_stem(std::string_view) { return true; }
 
@@ -215,7 +218,7 @@ TEST_P(concurrent_text_calls, keep_each_calls_copies_its_own) {
 
 INSTANTIATE_TEST_SUITE_P(
     drivers, concurrent_text_calls,
-    ::testing::Values(driver_case{"systemepc", &loaded_drivers::systemepc, systemepc_stateless},
+    ::testing::Values(driver_case{"reference", &loaded_drivers::reference, reference_stateless},
                       driver_case{"long_texts", &loaded_drivers::long_texts, every_stem}),
     [](const ::testing::TestParamInfo<driver_case>& info) { return info.param.name; });
 

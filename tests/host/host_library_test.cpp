@@ -1,5 +1,6 @@
-// The host library (frame/host) that the probe, these tests, the benchmarks
-// and the fuzzers load and call the driver with: what it answers when a
+// The host library (frame/host) that the probe, the tests, the benchmarks
+// and the fuzzers load and call a driver with, here the frame's reference
+// driver (tests/reference_driver): what it answers when a
 // file does not load, when a name is missing or an argument does not fit
 // the signature, how it copies a result and how it calls through the
 // measured call.
@@ -11,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "driver_texts.h"
 #include "driver_under_test.h"
 #include "host/driver.h"
 #include "host/library.h"
 #include "measured_call/measured_call.h"
+#include "reference_texts.h"
 
 namespace systemepc::testing {
 namespace {
@@ -67,8 +68,7 @@ TEST(host_library, a_driver_without_a_name_leaves_that_name_unbound) {
   EXPECT_FALSE(driver.has("neb"));
   EXPECT_TRUE(driver.has("cneb"));
   EXPECT_THROW(driver.call("neb", {0}), std::invalid_argument);
-  EXPECT_EQ(std::string(std::get<const char*>(driver.call("cneb", {0}))),
-            driver_texts::neb_names[0]);
+  EXPECT_EQ(std::string(std::get<const char*>(driver.call("cneb", {0}))), reference::neb_names[0]);
 }
 
 TEST(host_library, arguments_must_fit_the_signature) {
@@ -99,9 +99,9 @@ TEST(host_library, each_kind_of_result_comes_back_typed) {
     };
     EXPECT_EQ(std::get<int>(call("csa", {1, -5})), -5);
     EXPECT_EQ(std::get<double>(call("stdsad", {1, 0.25})), 0.25);
-    EXPECT_EQ(std::get<double>(call("ceadouble", {3.0})), 0.25);
+    EXPECT_EQ(std::get<double>(call("ceadouble", {1.0})), 0.25);
     EXPECT_EQ(std::string(std::get<const char*>(call("stdsadstr", {"1", "0.5"}))), "0.5000000000");
-    EXPECT_EQ(std::string(std::get<const char*>(call("titre", {}))), driver_texts::title);
+    EXPECT_EQ(std::string(std::get<const char*>(call("titre", {}))), reference::title);
   }
 }
 
@@ -136,7 +136,7 @@ TEST(host_library, a_copied_result_keeps_its_bytes_and_tells_null_from_empty) {
   const host::copied_result empty = host::copy_result(driver.call("nea", {99}));
   driver.call("nsb", {1});  // the next text result overwrites the library's buffer
   ASSERT_TRUE(first.text.has_value());
-  EXPECT_EQ(*first.text, driver_texts::nea_names[0]);
+  EXPECT_EQ(*first.text, reference::nea_names[0]);
   EXPECT_EQ(std::get<const char*>(first.raw), nullptr);  // no pointer kept past the call
   ASSERT_TRUE(empty.text.has_value());
   EXPECT_EQ(*empty.text, "");

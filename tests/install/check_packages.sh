@@ -19,7 +19,7 @@ arch=$5
 shift 6
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
-examples_dir=$source_dir/examples
+examples_dir=$source_dir/drivers/systemepc/examples
 debian=$source_dir/packaging/debian
 
 problems=0

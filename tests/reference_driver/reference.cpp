@@ -1,0 +1,90 @@
+// The frame's reference driver: the core operations of core/core.h with
+// fixed, known answers (reference_texts.h), so that the frame's tests prove
+// the frame (its exports, forms, result strings, host library, tracer and
+// probe) and not any one driver's behaviour. Inputs answer constants; each
+// output keeps the value last set on channels 0 and 1.
+#include <cstdint>
+#include <string_view>
+
+#include "core/core.h"
+#include "reference_texts.h"
+
+namespace systemepc::core {
+
+namespace {
+
+namespace texts = testing::reference;
+
+struct state {
+  std::int32_t analog[texts::channels] = {};
+  double real[texts::channels] = {};
+  std::int32_t binary[texts::channels] = {};
+};
+state the_state;
+
+bool known(std::int32_t channel) noexcept { return channel >= 0 && channel < texts::channels; }
+
+}  // namespace
+
+void load() noexcept { the_state = state{}; }
+void unload() noexcept {}
+
+std::int32_t ea(std::int32_t channel) noexcept {
+  return known(channel) ? texts::ea_values[channel] : undefined_analog;
+}
+double ead(std::int32_t channel) noexcept {
+  return known(channel) ? texts::ead_values[channel] : undefined_real;
+}
+std::int32_t eb(std::int32_t channel) noexcept {
+  return known(channel) ? texts::eb_values[channel] : undefined_binary;
+}
+
+std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
+  if (known(channel)) the_state.analog[channel] = value;
+  return value;
+}
+double sad(std::int32_t channel, double value) noexcept {
+  if (known(channel)) the_state.real[channel] = value;
+  return value;
+}
+std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
+  if (known(channel)) the_state.binary[channel] = value;
+  return value;
+}
+std::int32_t rsa(std::int32_t channel) noexcept {
+  return known(channel) ? the_state.analog[channel] : 0;
+}
+double rsad(std::int32_t channel) noexcept {
+  return known(channel) ? the_state.real[channel] : 0.0;
+}
+std::int32_t rsb(std::int32_t channel) noexcept {
+  return known(channel) ? the_state.binary[channel] : 0;
+}
+
+std::string_view nea(std::int32_t channel) noexcept {
+  return texts::name_of(texts::nea_names, channel);
+}
+std::string_view nead(std::int32_t channel) noexcept {
+  return texts::name_of(texts::nead_names, channel);
+}
+std::string_view neb(std::int32_t channel) noexcept {
+  return texts::name_of(texts::neb_names, channel);
+}
+std::string_view nsa(std::int32_t channel) noexcept {
+  return texts::name_of(texts::nsa_names, channel);
+}
+std::string_view nsad(std::int32_t channel) noexcept {
+  return texts::name_of(texts::nsad_names, channel);
+}
+std::string_view nsb(std::int32_t channel) noexcept {
+  return texts::name_of(texts::nsb_names, channel);
+}
+
+std::string_view titre() noexcept { return texts::title; }
+std::string_view ctitre() noexcept { return texts::c_title; }
+std::string_view detail() noexcept { return texts::detail; }
+std::string_view cdetail() noexcept { return texts::c_detail; }
+
+std::string_view calibration(const char* /*text*/) noexcept { return texts::calibration_answer; }
+
+}  // namespace systemepc::core
