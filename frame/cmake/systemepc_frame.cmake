@@ -482,13 +482,11 @@ function(systemepc_add_driver_test target)
     if(NOT links)
       set(links)
     endif()
-    # Compiled as the driver compiles it; the frame's headers that the core
-    # may include (boundary/result_buffer.h for its texts' length) seen.
+    # Compiled as the driver compiles it, with the layers a driver's core
+    # sees: the core interface, the private memory, the text conversions.
     add_library(${target}_core OBJECT ${sources})
     target_link_libraries(${target}_core PUBLIC systemepc_core systemepc_memory systemepc_textnum
                                                 ${links} PRIVATE systemepc_library_code)
-    target_include_directories(${target}_core PRIVATE
-                               $<TARGET_PROPERTY:systemepc_boundary,INTERFACE_INCLUDE_DIRECTORIES>)
     target_link_libraries(${target} PRIVATE ${target}_core)
   endif()
   set(arguments)

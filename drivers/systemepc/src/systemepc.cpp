@@ -6,13 +6,11 @@
 #include <new>
 
 #include "core/core.h"
-#include "boundary/result_buffer.h"
 #include "memory/memory.h"
 #include "pcsystem/pc_system.h"
 #include "platform/platform.h"
 
-static_assert(systemepc::pcsystem::longest_text <=
-              systemepc::boundary::result_buffer::longest_text);
+static_assert(systemepc::pcsystem::longest_text <= systemepc::core::longest_text);
 
 namespace systemepc::core {
 

@@ -12,16 +12,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/core.h"
 #include "textnum/textnum.h"
 
 namespace systemepc::boundary {
 
 class result_buffer {
  public:
-  static constexpr std::size_t capacity = 128;
-  // The longest text a result can hold; a core operation's longer text is
-  // cut there (a driver's own texts are checked against it when it builds).
-  static constexpr std::size_t longest_text = capacity - 1;
+  // The longest text a result can hold, the core interface's; a core
+  // operation's longer text is cut there.
+  static constexpr std::size_t longest_text = core::longest_text;
+  static constexpr std::size_t capacity = longest_text + 1;
   static_assert(textnum::real_text_max < longest_text && textnum::integer_text_max < longest_text);
 
   // Copies the text in (cut to longest_text) and returns it as the new

@@ -8,14 +8,18 @@
 // and unload. They cannot fail: a channel an operation does not define gets
 // its fixed answer, below. Texts are single-byte Windows-1252; the frame
 // copies a text into its result string before anything else runs, so a view
-// of constant or static storage is enough (at most
-// result_buffer::longest_text bytes).
+// of constant or static storage is enough (at most longest_text bytes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace systemepc::core {
+
+// The longest text an operation may answer: what a host's result string
+// holds. A longer text is cut there.
+inline constexpr std::size_t longest_text = 127;
 
 // What a channel an operation does not define answers, in every driver:
 // ea, ead, eb, and the name operations.

@@ -15,9 +15,8 @@
 // This is library code, built without exceptions and linked without the
 // C++ runtime: no std::string, std::vector, new or iostreams (placement new
 // is fine); memory/memory.h gives the driver's private memory. A text is
-// Windows-1252 in constant or static storage, at most
-// boundary::result_buffer::longest_text bytes: the frame copies it into the
-// host's result string at once.
+// Windows-1252 in constant or static storage, at most longest_text bytes
+// (core/core.h): the frame copies it into the host's result string at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +24,6 @@
 #include <new>
 #include <string_view>
 
-#include "boundary/result_buffer.h"
 #include "core/core.h"
 #include "instrument.h"
 #include "textnum/rounding.h"
@@ -58,7 +56,7 @@ constexpr named_channel channels[] = {
 
 constexpr bool names_fit() {
   for (const named_channel& c : channels) {
-    if (c.name.empty() || c.name.size() > boundary::result_buffer::longest_text) return false;
+    if (c.name.empty() || c.name.size() > longest_text) return false;
   }
   return true;
 }
@@ -76,8 +74,8 @@ std::string_view name_of(list in, std::int32_t channel) noexcept {
 
 constexpr std::string_view title_text = "@NAME@";
 constexpr std::string_view calibration_answer = "calibrated";
-static_assert(calibration_answer.size() <= boundary::result_buffer::longest_text);
-static_assert(title_text.size() <= boundary::result_buffer::longest_text);
+static_assert(calibration_answer.size() <= longest_text);
+static_assert(title_text.size() <= longest_text);
 
 // What a read-back answers for a channel without an output.
 constexpr std::int32_t nothing_stored = 0;
@@ -95,7 +93,7 @@ struct state {
   bool open = false;        // the instrument answered
   char port[64] = {};       // as the configuration names it, or empty
   // The detail text, built when the configuration is read.
-  char detail[boundary::result_buffer::longest_text + 1] = {};
+  char detail[longest_text + 1] = {};
   std::size_t detail_length = 0;
 };
 alignas(state) unsigned char storage[sizeof(state)];
