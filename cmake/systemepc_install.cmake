@@ -54,14 +54,6 @@ else()
   set(SYSTEMEPC_INSTALL_LIBRARY ${CMAKE_INSTALL_LIBDIR}/libsystemepc.so)
 endif()
 
-# The probe's manual page, with this version (Linux: Windows has no man).
-if(SYSTEMEPC_OS STREQUAL "linux")
-  configure_file(${SYSTEMEPC_FRAME_ROOT}/probe/systemepc-probe.1.in
-                 ${CMAKE_BINARY_DIR}/package_files/systemepc-probe.1 @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/package_files/systemepc-probe.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
-endif()
-
 # pkg-config: the prefix the tree is installed in, written when it is
 # installed (the --prefix of cmake --install). pkg-config puts a sysroot
 # before the paths of such a file, as cross builds want. The archives get a

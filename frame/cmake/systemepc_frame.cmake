@@ -446,6 +446,11 @@ function(systemepc_add_driver target)
     endif()
   endif()
   add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/cmake/driver ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  # The probe's default driver, unless systemepc_add_probe() names another.
+  get_property(first GLOBAL PROPERTY SYSTEMEPC_FIRST_DRIVER)
+  if(NOT first)
+    set_property(GLOBAL PROPERTY SYSTEMEPC_FIRST_DRIVER ${target})
+  endif()
 endfunction()
 
 # systemepc_add_driver_test(<target> SOURCES <files> [CORE <driver>]
@@ -598,12 +603,24 @@ function(systemepc_add_tracer target)
   add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/tracer ${CMAKE_CURRENT_BINARY_DIR}/${target})
 endfunction()
 
-# systemepc_add_probe()
+# systemepc_add_probe([DRIVER <driver target>])
 # systemepc-probe, the host and conformance tool of the interface, built
 # once into this build's programs, with the host library it is made on.
+# Run without a library it loads DRIVER (default: the first driver this
+# build made with systemepc_add_driver()), by its file's name: beside the
+# probe, else where the system's library search finds it.
 function(systemepc_add_probe)
+  cmake_parse_arguments(arg "" "DRIVER" "" ${ARGN})
+  if(NOT arg_DRIVER)
+    get_property(arg_DRIVER GLOBAL PROPERTY SYSTEMEPC_FIRST_DRIVER)
+  endif()
+  if(NOT arg_DRIVER OR NOT TARGET ${arg_DRIVER})
+    message(FATAL_ERROR "systemepc_add_probe(): DRIVER names no target, and no driver was made"
+                        " before it with systemepc_add_driver()")
+  endif()
   systemepc_add_host()
   if(NOT TARGET systemepc-probe)
+    set(SYSTEMEPC_PROBE_DRIVER ${arg_DRIVER})
     add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/probe ${CMAKE_BINARY_DIR}/systemepc-probe)
   endif()
 endfunction()

@@ -1,7 +1,7 @@
 // What a driver tells the conformance check (and a trace replayer) about
 // its instrument, read from a small text file its project keeps beside the
-// library, <library stem>.check (systemepc.check beside libsystemepc.so or
-// systemepc.dll):
+// library, <library stem>.check (mydriver.check beside libmydriver.so or
+// mydriver.dll):
 //
 //   # comments run to the end of the line; blank lines are ignored
 //   moving ea 0-2        inputs whose answer may change between two readings

@@ -75,7 +75,7 @@ const char* const usage =
     "           requests too (they may wait for a user)\n"
     "DESCRIPTION, what --check and --replay must know of the instrument:\n"
     "  --description FILE  read it from FILE (default: <stem>.check beside LIBRARY,\n"
-    "                      systemepc.check beside libsystemepc.so or systemepc.dll)\n"
+    "                      mydriver.check beside libmydriver.so or mydriver.dll)\n"
     "  --no-description    take the safe reading, as without a file: no input known\n"
     "                      to move, no output set, calibration not called\n"
     "  A description is lines of words; # starts a comment:\n"

@@ -6,7 +6,7 @@
 //   d:0.1/0x3fb999999999999a    a double: its shortest decimal, then its 64
 //                               bits, which are the value (the decimal must
 //                               read back to them)
-//   s:"Syst\xe8me PC"  s:null   a text: bytes 0x20-0x7e as they are but \"
+//   s:"r\xe9sultat 1"  s:null   a text: bytes 0x20-0x7e as they are but \"
 //                               and \\, any other byte \xhh; +N after the
 //                               quote for N bytes beyond those shown
 // Only the call lines are read in full; the others are checked for their

@@ -3,7 +3,7 @@
 //   i:-777                      an int, in decimal
 //   d:0.1/0x3fb999999999999a    a double: the shortest decimal that reads
 //                               back to it, then its 64 bits in hex
-//   s:"Syst\xe8me PC"  s:null   a text: bytes 0x20-0x7e as they are but for
+//   s:"r\xe9sultat 1"  s:null   a text: bytes 0x20-0x7e as they are but for
 //                               '"' and '\' (\" and \\), every other byte as
 //                               \xhh; a null pointer as null. A text longer
 //                               than text_shown bytes ends "+N after the

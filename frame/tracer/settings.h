@@ -27,8 +27,8 @@ struct settings {
 // What this tracer is: its driver's name and file name, and where the OS
 // loaded it from.
 struct identity {
-  const char* name;         // "systemepc"
-  const char* driver_file;  // "libsystemepc.so", "systemepc.dll"
+  const char* name;         // "mydriver"
+  const char* driver_file;  // "libmydriver.so", "mydriver.dll"
   const char* tracer_path;  // this library's path, as the OS gives it
 };
 

@@ -490,6 +490,13 @@ TEST_F(installed_kit,
   EXPECT_TRUE(std::regex_search(report.out,
                                 std::regex("\n        0  temperature \\(°C\\)  (1[5-9]|2[0-5])\n")))
       << report.out;
+
+  // Run without a library, the project's probe loads the project's own
+  // driver, found beside the probe (from another folder).
+  const command_result by_default = run_command({program.string()}, kit_work.string());
+  EXPECT_EQ(by_default.status, 0) << shown(by_default);
+  EXPECT_TRUE(by_default.out.starts_with("kit_box\nkit_box: simulated thermostat"))
+      << by_default.out;
 }
 
 TEST_F(installed_kit,

@@ -12,7 +12,7 @@
 namespace systemepc::probe {
 
 std::string default_library_path() {
-  const char* const name = "libsystemepc.so";
+  const char* const name = SYSTEMEPC_PROBE_DRIVER_FILE;  // from the build: lib<name>.so
   std::string beside = name;
   std::string self(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());

@@ -11,15 +11,16 @@
 namespace systemepc::probe {
 
 std::string default_library_path() {
+  const char* const name = SYSTEMEPC_PROBE_DRIVER_FILE;  // from the build: <name>.dll
   char self[MAX_PATH + 1] = {};
   const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string path(self, n);
   const std::size_t slash = path.find_last_of("\\/");
   const std::string beside =
-      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "systemepc.dll";
+      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
   // Else the bare name, which LoadLibraryA looks for through the system's
   // search (the system folders, the current folder, PATH).
-  return GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : "systemepc.dll";
+  return GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES ? beside : name;
 }
 
 std::string loaded_file(const host::library& library, const std::string& path) {
