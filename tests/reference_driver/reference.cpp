@@ -2,7 +2,8 @@
 // fixed, known answers (reference_texts.h), so that the frame's tests prove
 // the frame (its exports, forms, result strings, host library, tracer and
 // probe) and not any one driver's behaviour. Inputs answer constants; each
-// output keeps the value last set on channels 0 and 1.
+// output keeps the value last set.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,13 +17,17 @@ namespace {
 namespace texts = testing::reference;
 
 struct state {
-  std::int32_t analog[texts::channels] = {};
-  double real[texts::channels] = {};
-  std::int32_t binary[texts::channels] = {};
+  std::int32_t analog[texts::analog_outputs] = {};
+  double real[texts::real_outputs] = {};
+  std::int32_t binary[texts::binary_outputs] = {};
 };
 state the_state;
 
-bool known(std::int32_t channel) noexcept { return channel >= 0 && channel < texts::channels; }
+// Whether channel is one of the count channels of a kind.
+template <class T, std::size_t count>
+bool known(const T (&)[count], std::int32_t channel) noexcept {
+  return channel >= 0 && static_cast<std::size_t>(channel) < count;
+}
 
 }  // namespace
 
@@ -30,35 +35,35 @@ void load() noexcept { the_state = state{}; }
 void unload() noexcept {}
 
 std::int32_t ea(std::int32_t channel) noexcept {
-  return known(channel) ? texts::ea_values[channel] : undefined_analog;
+  return known(texts::ea_values, channel) ? texts::ea_values[channel] : undefined_analog;
 }
 double ead(std::int32_t channel) noexcept {
-  return known(channel) ? texts::ead_values[channel] : undefined_real;
+  return known(texts::ead_values, channel) ? texts::ead_values[channel] : undefined_real;
 }
 std::int32_t eb(std::int32_t channel) noexcept {
-  return known(channel) ? texts::eb_values[channel] : undefined_binary;
+  return known(texts::eb_values, channel) ? texts::eb_values[channel] : undefined_binary;
 }
 
 std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
-  if (known(channel)) the_state.analog[channel] = value;
+  if (known(the_state.analog, channel)) the_state.analog[channel] = value;
   return value;
 }
 double sad(std::int32_t channel, double value) noexcept {
-  if (known(channel)) the_state.real[channel] = value;
+  if (known(the_state.real, channel)) the_state.real[channel] = value;
   return value;
 }
 std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
-  if (known(channel)) the_state.binary[channel] = value;
+  if (known(the_state.binary, channel)) the_state.binary[channel] = value;
   return value;
 }
 std::int32_t rsa(std::int32_t channel) noexcept {
-  return known(channel) ? the_state.analog[channel] : 0;
+  return known(the_state.analog, channel) ? the_state.analog[channel] : 0;
 }
 double rsad(std::int32_t channel) noexcept {
-  return known(channel) ? the_state.real[channel] : 0.0;
+  return known(the_state.real, channel) ? the_state.real[channel] : 0.0;
 }
 std::int32_t rsb(std::int32_t channel) noexcept {
-  return known(channel) ? the_state.binary[channel] : 0;
+  return known(the_state.binary, channel) ? the_state.binary[channel] : 0;
 }
 
 std::string_view nea(std::int32_t channel) noexcept {

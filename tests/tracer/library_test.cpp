@@ -250,7 +250,7 @@ TEST(tracer_library, answers_what_the_driver_answers) {
   driver.unload();
   const std::string text = read_file(trace);
   EXPECT_EQ(lines_starting(text, "call ").size(), static_cast<std::size_t>(calls));
-  EXPECT_EQ(lines_starting(text, "ready ").at(0), "ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2");
+  EXPECT_EQ(lines_starting(text, "ready ").at(0), "ready nea=3 nead=3 neb=2 nsa=1 nsad=2 nsb=3");
   EXPECT_EQ(lines_starting(text, "call 1 calibration ").empty(), windows());
 }
 
@@ -376,14 +376,15 @@ TEST(tracer_library, copied_under_the_drivers_name_follows_its_configuration_fil
   ASSERT_TRUE(host_library.loaded()) << host_library.error();
   const auto* titre =
       std::get<const char*>(call(host_library.symbol("titre"), *ep::find("titre"), {}));
-  EXPECT_STREQ(titre, "Syst\xE8me PC");
+  EXPECT_STREQ(titre, "R\xE9" "f\xE9rence du cadre");
   host_library.unload();
   const std::string text = read_file(file_in(folder, "host trace.log"));
   const std::vector<std::string> load_lines = lines_starting(text, "load format=1 ");
   ASSERT_EQ(load_lines.size(), 1u) << text;
   EXPECT_NE(load_lines[0].find(" settings=\""), std::string::npos) << load_lines[0];
   EXPECT_EQ(lines_starting(text, "error").size(), 0u) << text;
-  EXPECT_EQ(lines_starting(text, "call 1 titre -> s:\"Syst\\xe8me PC\" ").size(), 1u) << text;
+  EXPECT_EQ(lines_starting(text, "call 1 titre -> s:\"R\\xe9f\\xe9rence du cadre\" ").size(), 1u)
+      << text;
 }
 
 }  // namespace
