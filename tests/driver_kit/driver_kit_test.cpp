@@ -774,7 +774,7 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   EXPECT_TRUE(std::regex_search(check.out, check_passed)) << check.out;
 
   // log as the version glibc 2.17 has, not the newer default; and no maths
-  // library for a driver that calls none (systemepc's own).
+  // library for a driver that calls none (the frame's reference driver).
   const elf_file library =
       read_elf((project / "out" / "linux" / "bin" / "libfilled_box.so").string());
   ASSERT_TRUE(library.readable);
@@ -788,10 +788,10 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
     }
   }
   EXPECT_TRUE(log_bound) << "the library calls no log";
-  const elf_file systemepc = read_elf(SYSTEMEPC_LIBRARY);
-  ASSERT_TRUE(systemepc.readable);
-  EXPECT_EQ(std::find(systemepc.needed.begin(), systemepc.needed.end(), "libm.so.6"),
-            systemepc.needed.end());
+  const elf_file reference = read_elf(FRAME_REFERENCE_LIBRARY);
+  ASSERT_TRUE(reference.readable);
+  EXPECT_EQ(std::find(reference.needed.begin(), reference.needed.end(), "libm.so.6"),
+            reference.needed.end());
 }
 
 }  // namespace
