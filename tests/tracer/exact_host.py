@@ -65,9 +65,9 @@ class Host:
 
 
 def deterministic_calls(h):
-    """Channels and values this driver answers the same way on every run:
-    no clock channel (0 to 2 of the analog inputs), no CD tray (channel 0 of
-    the outputs)."""
+    """Channels and values a driver answers the same way on every run: the
+    frame's reference driver all of them; for systemepc, no clock channel (0
+    to 2 of the analog inputs), no CD tray (channel 0 of the outputs)."""
     quiet_nan = from_bits(0x7FF8000000000123)
     negative_nan = from_bits(0xFFF8000000000000)
     awkward = (quiet_nan, negative_nan, float("inf"), 1e300, -3.4999999999999996)
@@ -97,10 +97,10 @@ def deterministic_calls(h):
     cnsbstr.restype, cnsbstr.argtypes = ctypes.c_void_p, [TEXT]
     stdneadstr.restype, stdneadstr.argtypes = TEXT, [ctypes.c_void_p]
     name = cnsbstr(b"0")
-    print('call %d cnsbstr s:"0" -> %s' % (h.count + 1, shown(TEXT, ctypes.string_at(name))))
+    passed = ctypes.string_at(name)
+    print('call %d cnsbstr s:"0" -> %s' % (h.count + 1, shown(TEXT, passed)))
     got = stdneadstr(name)
-    print("call %d stdneadstr %s -> %s" % (h.count + 2, shown(TEXT, b"\xe9jection CD1"),
-                                           shown(TEXT, got)))
+    print("call %d stdneadstr %s -> %s" % (h.count + 2, shown(TEXT, passed), shown(TEXT, got)))
     h.count += 2
     for name in ("titre", "stdtitre", "ctitre", "detail", "stddetail", "cdetail"):
         h.call(name, TEXT, [])
