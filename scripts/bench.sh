@@ -31,4 +31,19 @@ env -u DISPLAY -u WAYLAND_DISPLAY "${pin[@]}" "$build/bin/systemepc_bench" \
   --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
   --benchmark_out="$out/results.json" --benchmark_out_format=json >"$out/console.txt"
 python3 scripts/bench_ratios.py "$out/results.json" | tee "$out/ratios.md"
+
+# The Windows DLLs under Wine, where their builds and Wine are at hand
+# (BENCH_WINDOWS=0 leaves them out): the entry points that need no platform
+# service against empty exported calls of the same conventions.
+if [ "${BENCH_WINDOWS:-1}" != 0 ] && command -v wine >/dev/null; then
+  for preset in mingw-i686 mingw-x86_64; do
+    [ -f "out/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
+    cmake --build "out/$preset" --target systemepc_bench_windows >/dev/null
+    bin=out/$preset/bin
+    WINEDEBUG=-all "${pin[@]}" wine "$bin/systemepc_bench_windows.exe" "$bin/systemepc.dll" \
+      "$bin/systemepc_bench_empty_windows.dll" "$repetitions" >"$out/$preset.txt"
+    { echo; python3 scripts/bench_windows_ratios.py "$preset" "$out/$preset.txt"; } |
+      tee -a "$out/ratios.md"
+  done
+fi
 echo "JSON: $out/results.json, table: $out/ratios.md" >&2

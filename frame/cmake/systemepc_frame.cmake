@@ -63,12 +63,14 @@ target_link_libraries(systemepc_library_code INTERFACE systemepc_warnings)
 target_compile_features(systemepc_library_code INTERFACE cxx_std_20)
 
 # Link-time optimisation lets every entry point inline its core operation
-# across files. Not with mingw-w64: its linker then writes bogus addresses
-# into the export table made from the .def.
+# across files. With mingw-w64 the layers' objects are fat (their machine
+# code beside the LTO form) and a link that is not optimised so (a test
+# program) takes the machine code: the linker plugin would otherwise see one
+# inline function's LTO and plain copies as two definitions.
 include(CheckIPOSupported)
 check_ipo_supported(RESULT SYSTEMEPC_IPO LANGUAGES CXX)
-if(WIN32)
-  set(SYSTEMEPC_IPO NO)
+if(WIN32 AND SYSTEMEPC_IPO)
+  add_link_options("$<$<AND:$<CONFIG:Release>,$<NOT:$<BOOL:$<TARGET_PROPERTY:INTERPROCEDURAL_OPTIMIZATION_RELEASE>>>>:-fno-use-linker-plugin>")
 endif()
 
 # systemepc_layer(<target> FOLDER <folder> [ROOT <dir>] [OBJECT]
@@ -111,6 +113,9 @@ function(systemepc_layer target)
   set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
   if(SYSTEMEPC_IPO)
     set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+    if(WIN32)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-ffat-lto-objects>)
+    endif()
   endif()
 endfunction()
 
@@ -221,10 +226,13 @@ file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fas
 
 # The export attribute of the public header's declarations, for the code
 # that defines the entry points (the boundary, a tracer's exports): default
-# visibility on Linux; nothing on Windows, where the .def names the exports.
+# visibility on Linux. On Windows the .def names the exports; each is marked
+# used and externally visible, so that link-time optimisation keeps it where
+# the .def's entry points (without, the export table points at nothing).
 add_library(systemepc_api_exports INTERFACE)
 if(WIN32)
-  target_compile_definitions(systemepc_api_exports INTERFACE "SYSTEMEPC_API=")
+  target_compile_definitions(systemepc_api_exports INTERFACE
+                             "SYSTEMEPC_API=__attribute__((used, externally_visible))")
 else()
   target_compile_definitions(systemepc_api_exports INTERFACE
                              "SYSTEMEPC_API=__attribute__((visibility(\"default\")))")

@@ -392,6 +392,13 @@ TEST(round_text_channel, ties_to_even) {
       {8388607.5f, 8388608},
       {8388606.5f, 8388606},
       {-8388607.5f, -8388608},
+      // From 2^23 to 2^24 every float is an integer, and above it too.
+      {8388608.0f, 8388608},
+      {8388609.0f, 8388609},
+      {-12582911.0f, -12582911},
+      {16777215.0f, 16777215},
+      {16777216.0f, 16777216},
+      {-16777218.0f, -16777218},
       {2147483520.0f, 2147483520},
       {-2147483648.0f, int32_min},  // in range: the value itself
       {2147483648.0f, int32_min},
@@ -427,6 +434,9 @@ TEST(round_text_channel, composed_with_real_reading) {
       {"0.9", 1},
       {"\n3", 3},
       {"-2147483648", int32_min},
+      {"8388609", 8388609},
+      {"12582911.5", 12582912},  // narrows to the even float
+      {"16777215", 16777215},
       {"", 0},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,9 @@ namespace {
 using entry_points::family;
 using textnum::round_channel;
 
-const char* text_result(std::string_view text) noexcept { return the_results().store(text); }
+[[gnu::always_inline]] inline const char* text_result(std::string_view text) noexcept {
+  return the_results().store(text);
+}
 
 const char* real_result(double value) noexcept {
   return the_results().store_real(textnum::narrow(value));

@@ -26,8 +26,8 @@ class result_buffer {
   static_assert(textnum::real_text_max < longest_text && textnum::integer_text_max < longest_text);
 
   // Copies the text in (cut to longest_text) and returns it as the new
-  // result string.
-  const char* store(std::string_view text) noexcept;
+  // result string. Inline in every entry point, below.
+  [[gnu::always_inline]] const char* store(std::string_view text) noexcept;
 
   // Writes the number's text (textnum's forms) as the new result string.
   const char* store_real(float value) noexcept;
@@ -36,5 +36,77 @@ class result_buffer {
  private:
   char bytes_[capacity] = {};
 };
+
+namespace result_copy {
+
+// n bytes read or written at any address as one value, held in registers.
+template <std::size_t n>
+struct chunk {
+  using type [[gnu::vector_size(n), gnu::aligned(1), gnu::may_alias]] = unsigned char;
+};
+template <std::size_t n>
+using chunk_t = typename chunk<n>::type;
+
+// The first and the last n bytes of a text of n to 2n bytes, both read
+// before either is written.
+template <std::size_t n>
+[[gnu::always_inline]] inline void move_ends(char* to, const char* from,
+                                             std::size_t length) noexcept {
+  const chunk_t<n> head = *reinterpret_cast<const chunk_t<n>*>(from);
+  const chunk_t<n> tail = *reinterpret_cast<const chunk_t<n>*>(from + length - n);
+  *reinterpret_cast<chunk_t<n>*>(to) = head;
+  *reinterpret_cast<chunk_t<n>*>(to + length - n) = tail;
+}
+
+// Copies length bytes, each chunk read before it is written: forward, the
+// last 16 bytes read first, where to lies at or before from or apart from it
+// (a result passed back in starts at or past the buffer); backward, the
+// first 16 bytes read first, where to lies after from. Texts below 16 bytes
+// are read whole before they are written, either way.
+template <bool forward>
+[[gnu::always_inline]] inline void move_text(char* to, const char* from,
+                                             std::size_t length) noexcept {
+  if (length >= 16) {
+    const std::size_t kept = forward ? length - 16 : 0;
+    const chunk_t<16> first_read = *reinterpret_cast<const chunk_t<16>*>(from + kept);
+    if (forward) {
+      for (std::size_t at = 0; at + 16 <= length; at += 16) {
+        *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
+      }
+    } else {
+      for (std::size_t at = length - 16; at > 0; at = at > 16 ? at - 16 : 0) {
+        *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
+      }
+    }
+    *reinterpret_cast<chunk_t<16>*>(to + kept) = first_read;
+  } else if (length >= 8) {
+    move_ends<8>(to, from, length);
+  } else if (length >= 4) {
+    move_ends<4>(to, from, length);
+  } else if (length >= 2) {
+    move_ends<2>(to, from, length);
+  } else if (length == 1) {
+    to[0] = from[0];
+  }
+}
+
+}  // namespace result_copy
+
+// Inline in every entry point, with no call: on some runtimes the C
+// library's memmove costs more than the copy of a name.
+inline const char* result_buffer::store(std::string_view text) noexcept {
+  const std::size_t length = text.size() < longest_text ? text.size() : longest_text;
+  const char* from = text.data();
+  const auto start = reinterpret_cast<std::uintptr_t>(from);
+  const auto here = reinterpret_cast<std::uintptr_t>(bytes_);
+  // A text that runs into the buffer from before it is copied backward.
+  if (start < here && start + length > here) {
+    result_copy::move_text<false>(bytes_, from, length);
+  } else {
+    result_copy::move_text<true>(bytes_, from, length);
+  }
+  bytes_[length] = '\0';
+  return bytes_;
+}
 
 }  // namespace systemepc::boundary
