@@ -9,6 +9,9 @@
 # bytes: file times are the epoch, owners root, orders sorted, and gzip
 # writes no name or time.
 
+# This folder: the overrides and package-driver beside this file.
+packaging_dir=$(dirname "$(readlink -f -- "${BASH_SOURCE[0]}")")
+
 packaging_die() {
   echo "${packaging_name:-packaging}: $*" >&2
   exit 1
@@ -197,4 +200,46 @@ packaging_sums() {
   (cd "$1" && find . -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) \
     -printf '%P\n' | LC_ALL=C sort | xargs -r sha256sum >SHA256SUMS.new &&
     mv SHA256SUMS.new SHA256SUMS)
+}
+
+# packaging_driver_env BUILD: what the build's systemepc_install_driver()
+# wrote of it (package_files/driver.env), as the variables name, version,
+# summary, system, libdir, component, licence, frame and debian (the
+# project's own Debian files, or empty).
+packaging_driver_env() {
+  local env_file=$1/package_files/driver.env
+  [ -f "$env_file" ] ||
+    packaging_die "$1 is not a configured build of a driver (no package_files/driver.env)"
+  name="" version="" summary="" system="" libdir="" component="" licence="" frame="" debian=""
+  # shellcheck source=/dev/null
+  . "$env_file"
+  [ -n "$name" ] && [ -n "$version" ] && [ -n "$system" ] && [ -n "$component" ] ||
+    packaging_die "$env_file is incomplete"
+}
+
+# packaging_driver_package NAME: the Debian package of the driver NAME's
+# library: lib, NAME with '-' for '_' (Debian's spelling), and the
+# interface's version, 1, after a '-' where NAME ends in a digit (libdmm2-1),
+# as Debian names library packages. So every NAME the kit takes gives a
+# valid name of at least two characters that no synopsis starting with
+# NAME starts with.
+packaging_driver_package() {
+  local stem=lib${1//_/-}
+  [[ $stem == *[0-9] ]] && stem+=-
+  echo "${stem}1"
+}
+
+# packaging_overrides KIND PACKAGE NAME STAGE: the block KIND of the
+# frame's lintian overrides (lintian-overrides beside this file) for
+# PACKAGE, of the driver NAME, as STAGE/usr/share/lintian/overrides/PACKAGE.
+packaging_overrides() {
+  local kind=$1 package=$2 name=$3 stage=$4
+  local source=$packaging_dir/lintian-overrides
+  [ -f "$source" ] || packaging_die "$source is missing"
+  mkdir -p "$stage/usr/share/lintian/overrides"
+  awk -v kind="[$kind]" '/^\[.*\]$/ { on = ($0 == kind); next } on' "$source" |
+    sed -e '${/^$/d}' -e "s/@PACKAGE@/$package/g; s/@NAME@/$name/g; s/@SONAME_PACKAGE@/lib${name//_/-}/g" \
+      >"$stage/usr/share/lintian/overrides/$package"
+  [ -s "$stage/usr/share/lintian/overrides/$package" ] ||
+    packaging_die "$source has no [$kind] block"
 }
