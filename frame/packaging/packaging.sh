@@ -231,15 +231,17 @@ packaging_driver_package() {
 
 # packaging_overrides KIND PACKAGE NAME STAGE: the block KIND of the
 # frame's lintian overrides (lintian-overrides beside this file) for
-# PACKAGE, of the driver NAME, as STAGE/usr/share/lintian/overrides/PACKAGE.
+# PACKAGE, of the driver NAME, added to
+# STAGE/usr/share/lintian/overrides/PACKAGE (after a blank line).
 packaging_overrides() {
   local kind=$1 package=$2 name=$3 stage=$4
   local source=$packaging_dir/lintian-overrides
+  local file=$stage/usr/share/lintian/overrides/$package block
   [ -f "$source" ] || packaging_die "$source is missing"
-  mkdir -p "$stage/usr/share/lintian/overrides"
-  awk -v kind="[$kind]" '/^\[.*\]$/ { on = ($0 == kind); next } on' "$source" |
-    sed -e '${/^$/d}' -e "s/@PACKAGE@/$package/g; s/@NAME@/$name/g; s/@SONAME_PACKAGE@/lib${name//_/-}/g" \
-      >"$stage/usr/share/lintian/overrides/$package"
-  [ -s "$stage/usr/share/lintian/overrides/$package" ] ||
-    packaging_die "$source has no [$kind] block"
+  block=$(awk -v kind="[$kind]" '/^\[.*\]$/ { on = ($0 == kind); next } on' "$source" |
+    sed -e "s/@PACKAGE@/$package/g; s/@NAME@/$name/g; s/@SONAME_PACKAGE@/lib${name//_/-}/g")
+  [ -n "$block" ] || packaging_die "$source has no [$kind] block"
+  mkdir -p "$(dirname "$file")"
+  [ -s "$file" ] && echo >>"$file"
+  printf '%s\n' "$block" >>"$file"
 }

@@ -66,9 +66,9 @@ lib/$triplet/$name/lib${name}_trace.so
 lib/$triplet/$name/${name}_trace.conf
 share/$name/$name.cdef"
   same "$deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' |
-    LC_ALL=C sort)" "$(printf '%s\n' "$library" | sed 's|^|usr/|'
+    LC_ALL=C sort)" "$({ printf '%s\n' "$library" | sed 's|^|usr/|'
       printf '%s\n' "usr/share/doc/$package/changelog.gz" "usr/share/doc/$package/copyright" \
-        "usr/share/lintian/overrides/$package") | LC_ALL=C sort)"
+        "usr/share/lintian/overrides/$package"; } | LC_ALL=C sort)"
   same "$base.tar.gz files" "$(tar -tzf "$out/$base.tar.gz" | grep -v '/$' | LC_ALL=C sort)" \
     "$(printf '%s\n' "$library" LICENSE LICENSE.frame | sed "s|^|$base/|" | LC_ALL=C sort)"
   # The synopsis is not the package's name first, the description names the tracer.
