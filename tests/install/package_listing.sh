@@ -2,6 +2,7 @@
 # package_listing.sh DIR: a text of every package in DIR (control fields,
 # file lists with mode, owner and size, each file's sha256), to compare two
 # releases with diff.
+set -euo pipefail
 dir=$1
 cd "$dir"
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
