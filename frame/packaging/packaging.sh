@@ -117,6 +117,12 @@ packaging_version_of() {
 # packaging_depends STAGE ARCH: Depends for the ELF files under STAGE: for
 # each library they need, its package and the lowest version with every
 # symbol version node they use.
+# Not dpkg-shlibdeps, which wants a Debian source tree (debian/control) and
+# finds the libraries' packages among the target architecture's own
+# installed ones (libc6:arm64, with dpkg --add-architecture), where a cross
+# build has only the cross-compiling copies (libc6-arm64-cross), whose
+# symbols files packaging_version_of reads; and a driver's project has no
+# debian/ folder of a source package.
 packaging_depends() {
   local stage=$1 arch=$2 file soname package node lowest
   local -A wanted=() unknown=()
