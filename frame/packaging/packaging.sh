@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # The frame's packaging: bash functions that make reproducible packages of
-# a configured and built tree, shared by the packaging of systemepc itself
-# and of every driver made with new-driver (package-driver). Sourced; each
-# function stops the script with one line on standard error, through
-# packaging_die, when it cannot do its part.
+# a configured and built tree, for package-driver, which makes every
+# driver's library package and archives, and for a project that adds
+# packages of its own (systemepc's scripts/package.sh: the development
+# and tools packages). Sourced; each function stops the script with one
+# line on standard error, through packaging_die, when it cannot do its part.
 #
 # The same tree, the same SOURCE_DATE_EPOCH and the same tools give the same
 # bytes: file times are the epoch, owners root, orders sorted, and gzip
