@@ -8,7 +8,9 @@
 # configuration file), documentation, kit (the frame with its template and
 # systemepc-new-driver, for drivers of one's own) and archive (what only the
 # archives need: the CMake package where a CMake without Debian's multiarch
-# folders looks); scripts/package.sh makes packages of them.
+# folders looks); scripts/package.sh makes packages of them, the runtime
+# one with the frame's package-driver, which reads what the driver's
+# systemepc_install_driver() writes of the build (package_files/driver.env).
 include_guard(GLOBAL)
 
 # What is built names neither this checkout's folder nor the build's
@@ -38,8 +40,10 @@ install(FILES ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentation)
-# The example hosts, without what only the tests use.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/drivers/systemepc/examples/
+# The example hosts, without what only the tests use (SYSTEMEPC_EXAMPLES_DIR,
+# where the package checks look for them too).
+set(SYSTEMEPC_EXAMPLES_DIR ${PROJECT_SOURCE_DIR}/drivers/systemepc/examples)
+install(DIRECTORY ${SYSTEMEPC_EXAMPLES_DIR}/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT documentation
         PATTERN CMakeLists.txt EXCLUDE
         PATTERN host_tests EXCLUDE
@@ -122,10 +126,3 @@ if(SYSTEMEPC_OS STREQUAL "linux")
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kit)
 endif()
 
-# What scripts/package.sh needs to know of this build.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package_files/package.env CONTENT
-"# Read by scripts/package.sh.
-version=${PROJECT_VERSION}
-system=${SYSTEMEPC_OS}
-libdir=${CMAKE_INSTALL_LIBDIR}
-")

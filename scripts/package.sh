@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Packages one built target: what `cmake --install` lays out (stripped), as
-#   Linux:   three .deb (libsystemepc1: the library; libsystemepc-dev: header,
-#            package files, README and example hosts, and the driver kit:
-#            the frame, its template and systemepc-new-driver;
-#            systemepc-tools: the probe, its manual page and the tracer), each
-#            with the copyright file and changelog of packaging/debian/ and its
-#            lintian overrides, and a .tar.gz of the whole tree;
+#   Linux:   three .deb: libsystemepc1, the library, made by the frame's
+#            package-driver as every driver's library package is (with the
+#            copyright file, changelog and description of
+#            drivers/systemepc/packaging/debian/); and the two packages of
+#            this project's own, each with that copyright file and
+#            changelog: libsystemepc-dev (header, package files, README and
+#            example hosts, and the driver kit: the frame, its template and
+#            systemepc-new-driver) and systemepc-tools (the probe, its
+#            manual page and the tracer); and a .tar.gz of the whole tree;
 #   Windows: a .zip of the whole tree;
 # every file name carrying the version and TARGET. An archive holds LICENSE
 # at its top and package files that work wherever it is unpacked. The
 # packages go into OUT only when all of them are made; OUT/SHA256SUMS is then
 # rewritten for every package in OUT. The same sources, build and
 # SOURCE_DATE_EPOCH give the same bytes. The work is the frame's packaging
-# (frame/packaging/packaging.sh), which drivers made with new-driver share.
+# (frame/packaging/), which drivers made with new-driver share.
 #
 # Usage: package.sh BUILD_DIR TARGET OUT
 #   BUILD_DIR  a configured and built tree of this project
@@ -35,13 +38,10 @@ build=$1
 target=$2
 out=$3
 
-[ -f "$build/package_files/package.env" ] || die "$build is not a configured build of systemepc"
-version="" system="" libdir=""
-# shellcheck source=/dev/null
-. "$build/package_files/package.env"
-if [ -z "$version" ] || [ -z "$system" ]; then
-  die "$build/package_files/package.env is incomplete"
-fi
+# What the build's systemepc_install_driver() wrote of this driver.
+packaging_driver_env "$build"
+[ "$name" = systemepc ] || die "$build is not a configured build of systemepc"
+[ -n "$debian" ] || die "$build names no Debian files of systemepc (drivers/systemepc/packaging/debian)"
 
 needed=(cmake)
 if [ "$system" = linux ]; then
@@ -54,23 +54,15 @@ packaging_need "${needed[@]}" sha256sum
 epoch=$(packaging_epoch "$source_dir")
 export SOURCE_DATE_EPOCH=$epoch
 maintainer=${SYSTEMEPC_MAINTAINER:-"systemepc maintainers <maintainers@systemepc.invalid>"}
-base=systemepc-$version-$target
-debian=$source_dir/packaging/debian
-[ -f "$source_dir/LICENSE" ] || die "$source_dir/LICENSE is missing"
-if [ "$system" = linux ]; then
-  changelog_version=$(dpkg-parsechangelog -l "$debian/changelog" -S Version 2>/dev/null) ||
-    die "$debian/changelog cannot be read"
-  [ "$changelog_version" = "$version" ] ||
-    die "$debian/changelog is for version $changelog_version, the build for $version"
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out"
 
-# Each component under <folder>/usr; the driver kit only where the build
-# installs one (Linux).
-components=(runtime development tools documentation)
+# This project's own components, the driver kit only where the build
+# installs one (Linux); the library's is the driver's, packaged by
+# package-driver.
+components=(development tools documentation)
 optional=(kit archive)
 for component in "${components[@]}" "${optional[@]}"; do
   packaging_install "$build" "$component" "$work/components/$component"
@@ -81,32 +73,30 @@ done
 if [ "$system" = linux ] && [ -z "$(ls -A "$work/components/kit/usr")" ]; then
   die "$build installs no driver kit"
 fi
+[ -f "$work/components/development/usr/$libdir/pkgconfig/systemepc.pc" ] ||
+  die "$build installs no $libdir/pkgconfig/systemepc.pc"
 
-# The whole tree, one top folder named as the archive, with LICENSE at its
-# top and a pkg-config file whose prefix is its place relative to the file.
-tree=$work/tree/$base
-mkdir -p "$tree"
-for component in "${components[@]}" "${optional[@]}"; do
-  cp -a "$work/components/$component/usr/." "$tree/"
-done
-cp "$source_dir/LICENSE" "$tree/LICENSE"
-pc=$tree/$libdir/pkgconfig/systemepc.pc
-[ -f "$pc" ] || die "$build installs no $libdir/pkgconfig/systemepc.pc"
-up=$(echo "$libdir/pkgconfig" | sed 's|[^/][^/]*|..|g')
-sed -i "s|^prefix=.*\$|prefix=\${pcfiledir}/$up|" "$pc"
+# The library's package and the archive of the whole tree, as every
+# driver's: the archive with this project's components too.
+also=()
+for component in "${components[@]}" "${optional[@]}"; do also+=(--archive-also "$component"); done
+DRIVER_MAINTAINER=$maintainer bash "$packaging_dir/package-driver" "${also[@]}" \
+  "$build" "$target" "$work/out" || exit 1
+rm -f "$work/out/SHA256SUMS"
 
-if [ "$system" = windows ]; then
-  packaging_zip "$work/tree" "$base" "$work/out/$base.zip" "$epoch"
-else
-  packaging_tar "$work/tree" "$base" "$work/out/$base.tar.gz" "$epoch"
+if [ "$system" = linux ]; then
   arch=$(packaging_deb_arch "$libdir")
-
-  # deb PACKAGE SECTION MULTI_ARCH DEPENDS_ALSO RECOMMENDS SUGGESTS SUMMARY DESCRIPTION COMPONENT...
-  # Depends: what the ELF files need, then DEPENDS_ALSO.
+  library_package=$(packaging_driver_package "$name")
+  library_deb=$work/out/${library_package}_${version}_$arch.deb
+  [ -f "$library_deb" ] || die "package-driver made no $(basename "$library_deb")"
+  # deb PACKAGE SECTION MULTI_ARCH DEPENDS_ALSO RECOMMENDS SUGGESTS OVERRIDES SUMMARY DESCRIPTION
+  #     COMPONENT...
+  # Depends: what the ELF files need, then DEPENDS_ALSO; OVERRIDES: the
+  # block of the frame's lintian overrides the package gets, or "".
   deb() {
     local package=$1 section=$2 multi_arch=$3 depends_also=$4 recommends=$5 suggests=$6
-    local summary=$7 description=$8
-    shift 8
+    local overrides=$7 summary=$8 description=$9
+    shift 9
     local stage=$work/deb/$package
     mkdir -p "$stage/DEBIAN"
     for component in "$@"; do
@@ -117,10 +107,7 @@ else
     mkdir -p "$stage/usr/share/doc/$package"
     cp "$debian/copyright" "$stage/usr/share/doc/$package/copyright"
     gzip -9n <"$debian/changelog" >"$stage/usr/share/doc/$package/changelog.gz"
-    if [ -f "$debian/$package.lintian-overrides" ]; then
-      mkdir -p "$stage/usr/share/lintian/overrides"
-      cp "$debian/$package.lintian-overrides" "$stage/usr/share/lintian/overrides/$package"
-    fi
+    [ -n "$overrides" ] && packaging_overrides "$overrides" "$package" "$name" "$stage"
     local depends
     depends=$(packaging_depends "$stage/usr" "$arch")
     echo "$depends" >"$work/elf-depends-$package"
@@ -144,31 +131,34 @@ Suggests: $suggests"
 Section: $section
 Priority: optional
 $(packaging_description "$summary" "$description")"
-    [ "$package" = libsystemepc1 ] && echo "activate-noawait ldconfig" >"$stage/DEBIAN/triggers"
     packaging_deb "$stage" "$work/out/${package}_${version}_$arch.deb" "$fields"
   }
 
-  about="systemepc is a measurement-system driver whose instrument is the PC: its clocks are \
-the inputs, binary output 0 opens or closes the CD tray. Host programs load the library at run \
-time and call its 99 entry points by name."
-  deb libsystemepc1 libs same "" "" "" "driver of the PC as a measurement system" \
-    "$about This package holds the library and the FFI declarations of its entry points." runtime
-  deb libsystemepc-dev libdevel same "libsystemepc1 (= $version)" "" \
-    "cmake, ninja-build, g++, libfast-float-dev, mingw-w64, wine" \
-    "driver of the PC as a measurement system - development files" \
+  # The paragraph on the driver, the library package's (its description
+  # file, after the synopsis).
+  about=$(sed 1d "$debian/description" | tr '\n' ' ' | sed 's/ *$//')
+  synopsis=$(sed -n 1p "$debian/description")
+  # What building a driver with the kit needs: CMake 3.25 for its presets,
+  # Ninja, the compilers, readelf, and the headers the frame compiles in;
+  # for the Windows DLLs mingw-w64 and llvm-dlltool, for their tests Wine,
+  # for a release zip.
+  kit_depends="$library_package (= $version), cmake (>= 3.25), ninja-build, g++, binutils, \
+libfast-float-dev, libdragonbox-dev"
+  deb libsystemepc-dev libdevel same "$kit_depends" "" "mingw-w64, llvm, wine, zip" kit \
+    "$synopsis - development files" \
     "$about This package holds the C header, the pkg-config file, the CMake package, the README \
 and example hosts, and the kit for drivers of one's own: the frame every driver of this interface \
 is built on, its project template and systemepc-new-driver, which makes a new driver project." \
     development documentation kit
-  deb systemepc-tools utils foreign "" libsystemepc1 "" \
+  deb systemepc-tools utils foreign "" "$library_package" "" "" \
     "probe for drivers of the systemepc interface" \
     "$about This package holds systemepc-probe, which shows, watches, calls, checks any \
 driver of this interface and replays traces against it, and libsystemepc_trace.so, which a host \
 loads in the driver's place to have every call written to a trace file." tools
 
-  # The library asks for nothing but the C library of glibc 2.17 or older,
-  # and the probe and the tracer for no more than the library.
-  library_depends=$(cat "$work/elf-depends-libsystemepc1")
+  # The probe and the tracer ask for no more than the library (whose floor,
+  # glibc 2.17, package-driver checks).
+  library_depends=$(dpkg-deb -f "$library_deb" Depends)
   packaging_c_library_floor "$library_depends" 2.17 ||
     die "the library needs more than libc6 (>= 2.17): $library_depends"
   floor=$packaging_floor

@@ -570,8 +570,14 @@ function(systemepc_install_driver target)
     set(summary "${name} driver")
   endif()
   string(REPLACE "'" "" summary "${summary}")
+  # The project's own Debian files, where it has them, beside the
+  # CMakeLists.txt that installs the driver.
+  set(debian ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian)
+  if(NOT IS_DIRECTORY ${debian})
+    set(debian "")
+  endif()
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package_files/driver.env CONTENT
-"# Read by the frame's packaging/package-driver.
+"# Read by the frame's packaging (packaging/packaging.sh).
 name='${name}'
 version='${PROJECT_VERSION}'
 summary='${summary}'
@@ -580,6 +586,7 @@ libdir='${CMAKE_INSTALL_LIBDIR}'
 component='${arg_COMPONENT}'
 licence='${licence}'
 frame='${SYSTEMEPC_FRAME_ROOT}'
+debian='${debian}'
 " @ONLY)
 endfunction()
 
@@ -594,18 +601,24 @@ function(systemepc_add_host)
   endif()
 endfunction()
 
-# systemepc_add_tracer(<target> DRIVER <driver target>)
+# systemepc_add_tracer(<target> DRIVER <driver target> [COMPONENT <component>])
 # The tracing driver of a driver made by systemepc_add_driver():
 # lib<name>_trace.so or <name>_trace.dll, with the same 99 exports and
 # conventions, that loads the real driver at run time, forwards every call
 # to it unchanged and appends a line for each call to a trace file. Made in
-# a folder scope of its own (frame/tracer).
+# a folder scope of its own (frame/tracer). Installed in COMPONENT (default:
+# runtime, systemepc_install_driver()'s, so that the driver's packages
+# carry its tracer).
 function(systemepc_add_tracer target)
-  cmake_parse_arguments(arg "" "DRIVER" "" ${ARGN})
+  cmake_parse_arguments(arg "" "DRIVER;COMPONENT" "" ${ARGN})
   if(NOT arg_DRIVER OR NOT TARGET ${arg_DRIVER})
     message(FATAL_ERROR "systemepc_add_tracer(${target}): DRIVER names no target")
   endif()
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT runtime)
+  endif()
   set(SYSTEMEPC_TRACER_TARGET ${target})
+  set(SYSTEMEPC_TRACER_COMPONENT ${arg_COMPONENT})
   set(SYSTEMEPC_TRACER_DRIVER ${arg_DRIVER})
   get_target_property(SYSTEMEPC_TRACER_DRIVER_NAME ${arg_DRIVER} OUTPUT_NAME)
   add_subdirectory(${SYSTEMEPC_FRAME_ROOT}/tracer ${CMAKE_CURRENT_BINARY_DIR}/${target})

@@ -1,13 +1,17 @@
 # shellcheck shell=bash
 # The frame's packaging: bash functions that make reproducible packages of
-# a configured and built tree, shared by the packaging of systemepc itself
-# and of every driver made with new-driver (package-driver). Sourced; each
-# function stops the script with one line on standard error, through
-# packaging_die, when it cannot do its part.
+# a configured and built tree, for package-driver, which makes every
+# driver's library package and archives, and for a project that adds
+# packages of its own (systemepc's scripts/package.sh: the development
+# and tools packages). Sourced; each function stops the script with one
+# line on standard error, through packaging_die, when it cannot do its part.
 #
 # The same tree, the same SOURCE_DATE_EPOCH and the same tools give the same
 # bytes: file times are the epoch, owners root, orders sorted, and gzip
 # writes no name or time.
+
+# This folder: the overrides and package-driver beside this file.
+packaging_dir=$(dirname "$(readlink -f -- "${BASH_SOURCE[0]}")")
 
 packaging_die() {
   echo "${packaging_name:-packaging}: $*" >&2
@@ -114,6 +118,12 @@ packaging_version_of() {
 # packaging_depends STAGE ARCH: Depends for the ELF files under STAGE: for
 # each library they need, its package and the lowest version with every
 # symbol version node they use.
+# Not dpkg-shlibdeps, which wants a Debian source tree (debian/control) and
+# finds the libraries' packages among the target architecture's own
+# installed ones (libc6:arm64, with dpkg --add-architecture), where a cross
+# build has only the cross-compiling copies (libc6-arm64-cross), whose
+# symbols files packaging_version_of reads; and a driver's project has no
+# debian/ folder of a source package.
 packaging_depends() {
   local stage=$1 arch=$2 file soname package node lowest
   local -A wanted=() unknown=()
@@ -197,4 +207,48 @@ packaging_sums() {
   (cd "$1" && find . -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) \
     -printf '%P\n' | LC_ALL=C sort | xargs -r sha256sum >SHA256SUMS.new &&
     mv SHA256SUMS.new SHA256SUMS)
+}
+
+# packaging_driver_env BUILD: what the build's systemepc_install_driver()
+# wrote of it (package_files/driver.env), as the variables name, version,
+# summary, system, libdir, component, licence, frame and debian (the
+# project's own Debian files, or empty).
+packaging_driver_env() {
+  local env_file=$1/package_files/driver.env
+  [ -f "$env_file" ] ||
+    packaging_die "$1 is not a configured build of a driver (no package_files/driver.env)"
+  name="" version="" summary="" system="" libdir="" component="" licence="" frame="" debian=""
+  # shellcheck source=/dev/null
+  . "$env_file"
+  [ -n "$name" ] && [ -n "$version" ] && [ -n "$system" ] && [ -n "$component" ] ||
+    packaging_die "$env_file is incomplete"
+}
+
+# packaging_driver_package NAME: the Debian package of the driver NAME's
+# library: lib, NAME with '-' for '_' (Debian's spelling), and the
+# interface's version, 1, after a '-' where NAME ends in a digit (libdmm2-1),
+# as Debian names library packages. So every NAME the kit takes gives a
+# valid name of at least two characters that no synopsis starting with
+# NAME starts with.
+packaging_driver_package() {
+  local stem=lib${1//_/-}
+  [[ $stem == *[0-9] ]] && stem+=-
+  echo "${stem}1"
+}
+
+# packaging_overrides KIND PACKAGE NAME STAGE: the block KIND of the
+# frame's lintian overrides (lintian-overrides beside this file) for
+# PACKAGE, of the driver NAME, added to
+# STAGE/usr/share/lintian/overrides/PACKAGE (after a blank line).
+packaging_overrides() {
+  local kind=$1 package=$2 name=$3 stage=$4
+  local source=$packaging_dir/lintian-overrides
+  local file=$stage/usr/share/lintian/overrides/$package block
+  [ -f "$source" ] || packaging_die "$source is missing"
+  block=$(awk -v kind="[$kind]" '/^\[.*\]$/ { on = ($0 == kind); next } on' "$source" |
+    sed -e "s/@PACKAGE@/$package/g; s/@NAME@/$name/g; s/@SONAME_PACKAGE@/lib${name//_/-}/g")
+  [ -n "$block" ] || packaging_die "$source has no [$kind] block"
+  mkdir -p "$(dirname "$file")"
+  [ -s "$file" ] && echo >>"$file"
+  printf '%s\n' "$block" >>"$file"
 }

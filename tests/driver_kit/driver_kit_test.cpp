@@ -520,7 +520,7 @@ TEST_F(installed_kit, releases_a_deb_and_an_archive_named_by_the_project) {
       run_command({"bash", "scripts/release.sh", "linux"}, kit_project.string(), kit_environment());
   ASSERT_EQ(released.status, 0) << shown(released);
   const fs::path out = kit_project / "out" / "release";
-  const std::string deb = "kit-box_0.1.0_amd64.deb";
+  const std::string deb = "libkit-box1_0.1.0_amd64.deb";
   const std::string archive = "kit_box-0.1.0-linux-x86_64.tar.gz";
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(out)) names.insert(entry.path().filename());
@@ -532,14 +532,14 @@ TEST_F(installed_kit, releases_a_deb_and_an_archive_named_by_the_project) {
   const command_result control = run_command(
       {"dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"}, out.string());
   EXPECT_TRUE(std::regex_match(control.out,
-                               std::regex("Package: kit-box\nVersion: 0\\.1\\.0\nArchitecture: "
+                               std::regex("Package: libkit-box1\nVersion: 0\\.1\\.0\nArchitecture: "
                                           "amd64\nDepends: libc6 \\(>= 2\\.1[0-7]\\)\n")))
       << control.out;
   const command_result contents = run_command({"dpkg-deb", "-c", deb}, out.string());
   for (const char* file :
        {"./usr/lib/x86_64-linux-gnu/libkit_box.so", "./usr/lib/x86_64-linux-gnu/kit_box.check",
-        "./usr/share/kit_box/kit_box.cdef", "./usr/share/doc/kit-box/copyright",
-        "./usr/share/doc/kit-box/changelog.gz"})
+        "./usr/share/kit_box/kit_box.cdef", "./usr/share/doc/libkit-box1/copyright",
+        "./usr/share/doc/libkit-box1/changelog.gz"})
     EXPECT_NE(contents.out.find(std::string(" ") + file + "\n"), std::string::npos) << file;
   const command_result listing = run_command({"tar", "-tzf", archive}, out.string());
   for (const char* file :

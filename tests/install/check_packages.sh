@@ -7,20 +7,24 @@
 # folders); then the probe unpacked from them checks the library unpacked
 # beside it (under EMULATOR when cross building).
 #
-# Usage: check_packages.sh OUT BASE VERSION SYSTEM DEB_ARCH -- EMULATOR...
+# Usage: check_packages.sh OUT BASE VERSION SYSTEM DEB_ARCH BUILD EXAMPLES -- EMULATOR...
 #   BASE      the archive's name without extension: systemepc-1.0.0-linux-x86_64
 #   SYSTEM    linux or windows; DEB_ARCH: the Debian architecture (linux only)
+#   BUILD     the build packaged, whose driver.env names the Debian files
+#   EXAMPLES  the folder of the example hosts
 set -uo pipefail
 out=$1
 base=$2
 version=$3
 system=$4
 arch=$5
-shift 6
+build=$6
+examples_dir=$7
+shift 8
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
-examples_dir=$source_dir/drivers/systemepc/examples
-debian=$source_dir/packaging/debian
+debian=$(sed -n "s/^debian='\(.*\)'$/\1/p" "$build/package_files/driver.env")
+[ -d "$debian" ] || { echo "check_packages: $build names no Debian files ($debian)" >&2; exit 1; }
 
 problems=0
 fail() {
@@ -104,11 +108,11 @@ usr/share/lintian/overrides/libsystemepc-dev"
     dpkg-deb -x "$deb" "$work/root" || fail "$deb does not unpack"
     # The machine-readable copyright file and the changelog of the sources.
     doc=$work/root/usr/share/doc/$package
-    cmp -s "$doc/copyright" "$debian/copyright" || fail "$deb: copyright is not packaging/debian/copyright"
+    cmp -s "$doc/copyright" "$debian/copyright" || fail "$deb: copyright is not $debian/copyright"
     head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
       fail "$deb: copyright is not in the machine-readable format"
     zcat "$doc/changelog.gz" 2>/dev/null | cmp -s - "$debian/changelog" ||
-      fail "$deb: changelog.gz is not packaging/debian/changelog"
+      fail "$deb: changelog.gz is not $debian/changelog"
   done
   same "changelog version" "$(dpkg-parsechangelog -l "$debian/changelog" -S Version)" "$version"
 
@@ -122,8 +126,19 @@ usr/share/lintian/overrides/libsystemepc-dev"
     fail "$deb: the library is not mode 0644"
   # Hosts dlopen the library by name: the loader's cache must learn of it.
   same "$deb triggers" "$(dpkg-deb -I "$deb" triggers 2>&1)" "activate-noawait ldconfig"
+  # The -dev package brings what building a driver with its kit needs.
   same "libsystemepc-dev Depends" \
-    "$(dpkg-deb -f "libsystemepc-dev_${version}_$arch.deb" Depends)" "libsystemepc1 (= $version)"
+    "$(dpkg-deb -f "libsystemepc-dev_${version}_$arch.deb" Depends)" \
+    "libsystemepc1 (= $version), cmake (>= 3.25), ninja-build, g++, binutils, libfast-float-dev, libdragonbox-dev"
+  same "libsystemepc-dev Suggests" \
+    "$(dpkg-deb -f "libsystemepc-dev_${version}_$arch.deb" Suggests)" "mingw-w64, llvm, wine, zip"
+  # The library's package is made as every driver's: its lintian overrides
+  # are the frame's block for a library, for this driver.
+  overrides=$(awk '/^\[.*\]$/ { on = ($0 == "[library]"); next } on' \
+    "$source_dir/frame/packaging/lintian-overrides" | sed -e '${/^$/d}' \
+    -e 's/@PACKAGE@/libsystemepc1/g; s/@NAME@/systemepc/g; s/@SONAME_PACKAGE@/libsystemepc/g')
+  same "libsystemepc1 lintian overrides" \
+    "$(cat "$work/root/usr/share/lintian/overrides/libsystemepc1")" "$overrides"
   # The kit's command is a link into the frame, which its files hold as the
   # sources do.
   grep -q -- "^lrwxrwxrwx .* ./usr/bin/systemepc-new-driver -> ../share/systemepc-frame/bin/systemepc-new-driver$" \
