@@ -40,6 +40,9 @@ install(FILES ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentation)
+# This driver's own page, where the README's links find it.
+install(FILES ${PROJECT_SOURCE_DIR}/drivers/systemepc/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/drivers/systemepc COMPONENT documentation)
 # The example hosts, without what only the tests use (SYSTEMEPC_EXAMPLES_DIR,
 # where the package checks look for them too).
 set(SYSTEMEPC_EXAMPLES_DIR ${PROJECT_SOURCE_DIR}/drivers/systemepc/examples)

@@ -44,6 +44,7 @@ cd "$out" || exit 1
 
 # The README and every example host of the sources.
 docs="share/doc/systemepc/README.md
+share/doc/systemepc/drivers/systemepc/README.md
 $(find "$examples_dir" -mindepth 2 -maxdepth 2 -name 'host.*' -printf 'share/doc/systemepc/examples/%P\n')"
 # The driver kit (Linux): every file of the frame but the manual pages'
 # sources, its command and the command's manual page.

@@ -14,6 +14,7 @@ if(NOT status EQUAL 0)
 endif()
 
 set(wanted include/systemepc.h share/systemepc/systemepc.cdef ${DOCDIR}/README.md
+    ${DOCDIR}/drivers/systemepc/README.md
     ${LIBDIR}/pkgconfig/systemepc.pc ${LIBDIR}/cmake/systemepc/systemepcConfig.cmake
     ${LIBDIR}/cmake/systemepc/systemepcConfigVersion.cmake)
 if(SYSTEM STREQUAL "windows")
