@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "host/library.h"
-#include "tracer/line.h"
+#include "trace/notation.h"
 
 namespace {
 
@@ -61,15 +61,15 @@ files& the_files() {
   return f;
 }
 
-void add(systemepc::tracer::line& l, int v) { l.add_integer_value(v); }
-void add(systemepc::tracer::line& l, double v) { l.add_real_value(v); }
-void add(systemepc::tracer::line& l, const char* v) { l.add_text_value(v); }
+void add(systemepc::trace::line& l, int v) { l.add_integer_value(v); }
+void add(systemepc::trace::line& l, double v) { l.add_real_value(v); }
+void add(systemepc::trace::line& l, const char* v) { l.add_text_value(v); }
 
 // The line the tracer writes for a call of entry with these arguments and
 // this result, made with its own formatting.
 template <class R, class... A>
-systemepc::tracer::line formatted(const char* entry, R result, A... arguments) {
-  systemepc::tracer::line l;
+systemepc::trace::line formatted(const char* entry, R result, A... arguments) {
+  systemepc::trace::line l;
   l.add("call ");
   l.add_unsigned(123456);
   l.add(' ');
@@ -135,7 +135,7 @@ void register_case(const char* entry, const char* shown, A... arguments) {
           state.SkipWithError("the driver did not load, or the baseline's file did not open");
           return;
         }
-        const systemepc::tracer::line l = formatted(entry, call(arguments...), arguments...);
+        const systemepc::trace::line l = formatted(entry, call(arguments...), arguments...);
         for (auto _ : state) {
           benchmark::DoNotOptimize(write(fd, l.view().data(), l.view().size()));
         }

@@ -15,7 +15,7 @@
 #include "host/description.h"
 #include "replay.h"
 #include "trace.h"
-#include "tracer/line.h"
+#include "trace/notation.h"
 
 namespace systemepc::probe {
 namespace {
@@ -130,10 +130,13 @@ TEST(trace_reader, refuses_a_broken_line_naming_the_line_and_the_fault) {
       {load + "unload t=1", "2: an unload line starts 'unload calls=N'"},
   };
   for (const auto& c : cases) {
+    // Each as a whole line, with its newline: a last line without one is
+    // taken as cut short (below).
+    const std::string text = c.text.empty() || c.text.ends_with('\n') ? c.text : c.text + "\n";
     trace t;
     std::string error;
-    EXPECT_FALSE(parse_trace(c.text, t, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_FALSE(parse_trace(text, t, error)) << text;
+    EXPECT_EQ(error, c.error) << text;
   }
 }
 
@@ -163,7 +166,7 @@ TEST(trace_notation, writes_each_value_as_the_tracer_writes_it) {
   for (int i = 0; i < 20000; ++i) reals.push_back(from_bits(random()));
   for (int i = 0; i < 2000; ++i) reals.push_back(static_cast<double>(random() % 100000) / 1000);
   for (const double x : reals) {
-    tracer::line l;
+    trace_notation::line l;
     l.add_real_value(x);
     const std::string tracer_wrote(l.view());
     ASSERT_EQ(written_value(host::copy_result(x)), tracer_wrote) << std::hex << bits(x);
@@ -173,15 +176,18 @@ TEST(trace_notation, writes_each_value_as_the_tracer_writes_it) {
   std::string every_byte;
   for (int b = 1; b < 256; ++b) every_byte += static_cast<char>(b);
   for (const std::string& text : {std::string(), every_byte, std::string(1500, '\\')}) {
-    tracer::line l;
+    trace_notation::line l;
     l.add_text_value(text.c_str());
     const std::string tracer_wrote(l.view());
     ASSERT_EQ(written_value(host::copy_result(text.c_str())), tracer_wrote);
     const trace t = parsed(load + "call 1 titre -> " + tracer_wrote + times);
-    EXPECT_EQ(t.sessions.at(0).calls.at(0).result.text, text.substr(0, 1024));
+    // The bytes shown, and the count of those left out.
+    const traced_value& r = t.sessions.at(0).calls.at(0).result;
+    EXPECT_TRUE(text.starts_with(r.text)) << tracer_wrote;
+    EXPECT_EQ(r.text.size() + r.cut, text.size()) << tracer_wrote;
   }
   for (const int i : {0, -1, 777, std::numeric_limits<int>::min()}) {
-    tracer::line l;
+    trace_notation::line l;
     l.add_integer_value(i);
     EXPECT_EQ(written_value(host::copy_result(i)), std::string(l.view()));
   }
