@@ -97,8 +97,8 @@ traced_call read_call(reader& c) {
     }
     if (a.cut > 0) {
       throw fault{"argument " + std::to_string(i + 1) + " of " + std::string(e.name) +
-                  " is cut short (" + std::to_string(a.cut) +
-                  " bytes not in the trace): the call cannot be replayed"};
+                  " is cut short (" + std::to_string(a.cut) + (a.cut == 1 ? " byte" : " bytes") +
+                  " not in the trace): the call cannot be replayed"};
     }
   }
   call.result = read_value(c);
