@@ -69,6 +69,12 @@ TEST(trace_reader, takes_a_long_text_result_as_its_first_bytes_and_its_length) {
   const traced_value& r = t.sessions.at(0).calls.at(0).result;
   EXPECT_EQ(r.text, shown);
   EXPECT_EQ(r.cut, 5u);
+  // Or as many bytes as fill what a line shows of a text: 767 backslashes
+  // take 1,534 characters, and no escaped one more would fit.
+  const trace u = parsed(load + "call 1 cnsbstr s:\"0\" -> s:\"" + std::string(1534, '\\') +
+                         "\"+2" + times + "\n");
+  EXPECT_EQ(u.sessions.at(0).calls.at(0).result.text, std::string(767, '\\'));
+  EXPECT_EQ(u.sessions.at(0).calls.at(0).result.cut, 2u);
 }
 
 // Each broken line is refused with its number and what is wrong with it.
@@ -126,6 +132,17 @@ TEST(trace_reader, refuses_a_broken_line_naming_the_line_and_the_fault) {
            "...' is not a text: more of it shown than a line "
            "shows"},
       {load + "call 1 titre -> s:\"" + std::string(1000, '\\') + "\"+1" + times,
+       "2: 's:\"" + std::string(37, '\\') +
+           "...' is not a text: bytes left out of one "
+           "shorter than a line shows"},
+      // Escaped bytes count by the characters they take: 1,600 are more
+      // than a line shows, and with 1,532 of them the next byte would still
+      // have fitted.
+      {load + "call 1 titre -> s:\"" + std::string(1600, '\\') + "\"" + times,
+       "2: 's:\"" + std::string(37, '\\') +
+           "...' is not a text: more of it shown than a line "
+           "shows"},
+      {load + "call 1 titre -> s:\"" + std::string(1532, '\\') + "\"+1" + times,
        "2: 's:\"" + std::string(37, '\\') +
            "...' is not a text: bytes left out of one "
            "shorter than a line shows"},
