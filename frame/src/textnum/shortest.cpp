@@ -32,14 +32,18 @@ std::size_t write_shortest(double value, char* out) noexcept {
     put("0.0");
   } else {
     const shortest_decimal d = shortest_of(std::bit_cast<double>(magnitude));
-    // The significand's digits, first to last, in 32-bit steps where they
-    // fit: cheaper than 64-bit ones on every target.
+    // The significand's digits, first to last: its last eight by 32-bit
+    // steps once a 64-bit division has split them off, then the rest.
     char digits[20];
     int at = 20;
     std::uint64_t rest = d.significand;
-    for (; rest > 0xFFFFFFFF; rest /= 10) digits[--at] = static_cast<char>('0' + rest % 10);
-    for (auto small = static_cast<std::uint32_t>(rest); small != 0; small /= 10)
-      digits[--at] = static_cast<char>('0' + small % 10);
+    if (rest >= 100000000) {
+      auto low = static_cast<std::uint32_t>(rest % 100000000);
+      rest /= 100000000;
+      for (int i = 0; i < 8; ++i, low /= 10) digits[--at] = static_cast<char>('0' + low % 10);
+    }
+    for (auto high = static_cast<std::uint32_t>(rest); high != 0; high /= 10)
+      digits[--at] = static_cast<char>('0' + high % 10);
     const char* first = digits + at;
     const int count = 20 - at;
     const int point = count + d.exponent;  // digits before the decimal point
