@@ -126,7 +126,8 @@ void load_driver() noexcept {
   char why[512] = "";
   the.library = os::open_library(the.driver, why, sizeof why);
   if (the.library == nullptr) {
-    l.add("error driver ");
+    l.start(trace::line_kind::error);
+    l.add(" driver ");
     l.add_quoted(the.driver);
     l.add(" not loaded: ");
     l.add_quoted(why);
@@ -144,7 +145,8 @@ void load_driver() noexcept {
     os::close_library(the.library);
     the.library = nullptr;
     for (void*& e : the.entries) e = nullptr;
-    l.add("error driver is this tracer itself (");
+    l.start(trace::line_kind::error);
+    l.add(" driver is this tracer itself (");
     l.add(the.tracer_path);
     l.add("): name the real driver; every call answers ");
     l.add(fallback_answer);
@@ -152,13 +154,15 @@ void load_driver() noexcept {
     return;
   }
   if (missing == static_cast<int>(entry_points::count)) {
-    l.add("error driver exports none of the ");
+    l.start(trace::line_kind::error);
+    l.add(" driver exports none of the ");
     l.add_unsigned(entry_points::count);
     l.add(" entry points; every call answers ");
     l.add(fallback_answer);
     l.add('\n');
   } else if (missing > 0) {
-    l.add("error driver lacks ");
+    l.start(trace::line_kind::error);
+    l.add(" driver lacks ");
     l.add_unsigned(static_cast<std::uint64_t>(missing));
     l.add(" of the ");
     l.add_unsigned(entry_points::count);
@@ -173,7 +177,7 @@ void load_driver() noexcept {
     l.add('\n');
   }
   read_name_lists();
-  l.add("ready");
+  l.start(trace::line_kind::ready);
   for (int list = 0; list < name_list_count; ++list) {
     l.add(' ');
     l.add(name_list_names[list]);
@@ -222,7 +226,8 @@ void load(const identity& who, const void* own_entry) noexcept {
   l.add_quoted(s.driver);
   l.add('\n');
   if (s.problem[0] != '\0') {
-    l.add("error settings: ");
+    l.start(trace::line_kind::error);
+    l.add(" settings: ");
     l.add_quoted(s.problem);
     l.add('\n');
   }

@@ -107,6 +107,8 @@ class line {
   void add_text_value(const char* text) noexcept;
   void add_value(const value& v) noexcept;
 
+  // The word that starts a line of that kind.
+  void start(line_kind kind) noexcept { add(name_of(kind)); }
   // The start of each kind of line: "load format=1", "call N NAME",
   // "note N KIND ", "unload calls=C"; and the times that end a call's line,
   // " thread=T t=S dt=S".
