@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "host/library.h"
-#include "tracer/line.h"
+#include "trace/notation.h"
 
 namespace {
 
@@ -61,28 +61,17 @@ files& the_files() {
   return f;
 }
 
-void add(systemepc::tracer::line& l, int v) { l.add_integer_value(v); }
-void add(systemepc::tracer::line& l, double v) { l.add_real_value(v); }
-void add(systemepc::tracer::line& l, const char* v) { l.add_text_value(v); }
-
 // The line the tracer writes for a call of entry with these arguments and
 // this result, made with its own formatting.
 template <class R, class... A>
-systemepc::tracer::line formatted(const char* entry, R result, A... arguments) {
-  systemepc::tracer::line l;
-  l.add("call ");
-  l.add_unsigned(123456);
-  l.add(' ');
-  l.add(entry);
-  ((l.add(' '), add(l, arguments)), ...);
+systemepc::trace::line formatted(const char* entry, R result, A... arguments) {
+  using systemepc::trace::value;
+  systemepc::trace::line l;
+  l.start_call(123456, entry);
+  ((l.add(' '), l.add_value(value::of(arguments))), ...);
   l.add(" -> ");
-  add(l, result);
-  l.add(" thread=");
-  l.add_unsigned(4321);
-  l.add(" t=");
-  l.add_seconds(1234567890);
-  l.add(" dt=");
-  l.add_seconds(321);
+  l.add_value(value::of(result));
+  l.add_times(4321, 1234567890, 321);
   l.add('\n');
   return l;
 }
@@ -135,7 +124,7 @@ void register_case(const char* entry, const char* shown, A... arguments) {
           state.SkipWithError("the driver did not load, or the baseline's file did not open");
           return;
         }
-        const systemepc::tracer::line l = formatted(entry, call(arguments...), arguments...);
+        const systemepc::trace::line l = formatted(entry, call(arguments...), arguments...);
         for (auto _ : state) {
           benchmark::DoNotOptimize(write(fd, l.view().data(), l.view().size()));
         }

@@ -224,6 +224,18 @@ set(fast_float_scope ${CMAKE_BINARY_DIR}/include_scopes/fast_float)
 file(MAKE_DIRECTORY ${fast_float_scope})
 file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
 
+# Dragonbox, header only, for the shortest decimal of a double (Debian's
+# libdragonbox-dev, which puts it in a folder named after its version).
+file(GLOB dragonbox_folders /usr/include/dragonbox-* /usr/local/include/dragonbox-*)
+find_path(SYSTEMEPC_DRAGONBOX_ROOT dragonbox/dragonbox.h
+          PATHS ${dragonbox_folders} /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT SYSTEMEPC_DRAGONBOX_ROOT)
+  message(FATAL_ERROR "systemepc: Dragonbox not found (Debian: apt-get install libdragonbox-dev)")
+endif()
+set(dragonbox_scope ${CMAKE_BINARY_DIR}/include_scopes/dragonbox)
+file(MAKE_DIRECTORY ${dragonbox_scope})
+file(CREATE_LINK ${SYSTEMEPC_DRAGONBOX_ROOT}/dragonbox ${dragonbox_scope}/dragonbox SYMBOLIC)
+
 # The export attribute of the public header's declarations, for the code
 # that defines the entry points (the boundary, a tracer's exports): default
 # visibility on Linux. On Windows the .def names the exports; each is marked
@@ -240,8 +252,12 @@ endif()
 
 # The frame's layers.
 systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
-                SOURCES cp1252.cpp rounding.cpp textnum.cpp)
-target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope})
+                SOURCES cp1252.cpp rounding.cpp shortest.cpp textnum.cpp)
+target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope} ${dragonbox_scope})
+# The trace's notation: the tracer writes it, the probe's replay reads it.
+systemepc_layer(systemepc_trace_notation FOLDER trace ROOT ${frame_sources}
+                SOURCES notation.cpp LINKS systemepc_entry_points systemepc_textnum)
+target_include_directories(systemepc_trace_notation SYSTEM PRIVATE ${fast_float_scope})
 systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES memory.cpp)
 # The core interface: the operations a driver provides and the answers of
 # an undefined channel, for the boundary and for a driver's own layers.

@@ -109,8 +109,10 @@ int run_replay(host::driver& d, const std::string& path, const trace& t,
       }
     }
   }
+  if (!t.cut.empty()) put("line " + t.cut + ": not replayed\n");
   std::string summary = count_of(replayed, "call", "calls") + " replayed, " +
                         std::to_string(differing) + (differing == 1 ? " differs" : " differ");
+  if (!t.cut.empty()) summary += ", the last line cut short";
   if (left_out > 0) {
     summary += ", " + count_of(left_out, "calibration request", "calibration requests") +
                " not replayed (--calibration replays them)";

@@ -1,16 +1,9 @@
 // A trace the tracer wrote, read back for a replay: its sessions (from each
 // load line on) and their calls, each with the entry point, the arguments
-// and the result as the line gives them. The values in the trace's
-// notation:
-//   i:-777                      an int
-//   d:0.1/0x3fb999999999999a    a double: its shortest decimal, then its 64
-//                               bits, which are the value (the decimal must
-//                               read back to them)
-//   s:"r\xe9sultat 1"  s:null   a text: bytes 0x20-0x7e as they are but \"
-//                               and \\, any other byte \xhh; +N after the
-//                               quote for N bytes beyond those shown
-// Only the call lines are read in full; the others are checked for their
-// kind (load, ready, error, note, unload) and what a replay needs of them.
+// and the result as the line gives them, in the trace's notation
+// (trace/notation.h). Only the call lines are read in full; the others are
+// checked for their kind (load, ready, error, note, unload) and what a
+// replay needs of them.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +14,14 @@
 
 #include "entry_points/table.h"
 #include "host/value.h"
+#include "trace/notation.h"
 
 namespace systemepc::probe {
 
+namespace trace_notation = systemepc::trace;
+
 // The format of the traces this reader knows (load format=1).
-inline constexpr int trace_format = 1;
+inline constexpr int trace_format = trace_notation::format_version;
 
 struct traced_value {
   entry_points::kind kind = entry_points::kind::integer;
@@ -56,11 +52,16 @@ struct trace_session {
 
 struct trace {
   std::vector<trace_session> sessions;
+  // "LINE: the trace ends inside this line (fault)" for a broken last line
+  // without its newline: left out, the lines before it kept. Empty when
+  // none.
+  std::string cut;
 };
 
 // The trace in text; false, and "LINE: fault" in error, for a line that is
 // not one the tracer writes (or a call that cannot be replayed: a text
-// argument cut short).
+// argument cut short). NUL bytes after the last line end the trace; a broken
+// last line without its newline is left out and named in out.cut.
 bool parse_trace(std::string_view text, trace& out, std::string& error);
 // The trace in the file; false, and "FILE:LINE: fault" (or why the file
 // cannot be read) in error.

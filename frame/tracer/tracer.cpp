@@ -126,7 +126,8 @@ void load_driver() noexcept {
   char why[512] = "";
   the.library = os::open_library(the.driver, why, sizeof why);
   if (the.library == nullptr) {
-    l.add("error driver ");
+    l.start(trace::line_kind::error);
+    l.add(" driver ");
     l.add_quoted(the.driver);
     l.add(" not loaded: ");
     l.add_quoted(why);
@@ -144,7 +145,8 @@ void load_driver() noexcept {
     os::close_library(the.library);
     the.library = nullptr;
     for (void*& e : the.entries) e = nullptr;
-    l.add("error driver is this tracer itself (");
+    l.start(trace::line_kind::error);
+    l.add(" driver is this tracer itself (");
     l.add(the.tracer_path);
     l.add("): name the real driver; every call answers ");
     l.add(fallback_answer);
@@ -152,13 +154,15 @@ void load_driver() noexcept {
     return;
   }
   if (missing == static_cast<int>(entry_points::count)) {
-    l.add("error driver exports none of the ");
+    l.start(trace::line_kind::error);
+    l.add(" driver exports none of the ");
     l.add_unsigned(entry_points::count);
     l.add(" entry points; every call answers ");
     l.add(fallback_answer);
     l.add('\n');
   } else if (missing > 0) {
-    l.add("error driver lacks ");
+    l.start(trace::line_kind::error);
+    l.add(" driver lacks ");
     l.add_unsigned(static_cast<std::uint64_t>(missing));
     l.add(" of the ");
     l.add_unsigned(entry_points::count);
@@ -173,7 +177,7 @@ void load_driver() noexcept {
     l.add('\n');
   }
   read_name_lists();
-  l.add("ready");
+  l.start(trace::line_kind::ready);
   for (int list = 0; list < name_list_count; ++list) {
     l.add(' ');
     l.add(name_list_names[list]);
@@ -181,20 +185,6 @@ void load_driver() noexcept {
     l.add_unsigned(static_cast<std::uint64_t>(the.named[list]));
   }
   l.add('\n');
-}
-
-void add_value(line& l, const value& v) noexcept {
-  switch (v.kind) {
-    case entry_points::kind::integer:
-      l.add_integer_value(v.integer);
-      break;
-    case entry_points::kind::real:
-      l.add_real_value(v.real);
-      break;
-    case entry_points::kind::text:
-      l.add_text_value(v.text);
-      break;
-  }
 }
 
 }  // namespace
@@ -221,7 +211,8 @@ void load(const identity& who, const void* own_entry) noexcept {
 
   line& l = load_line;
   l.clear();
-  l.add("load format=1 pid=");
+  l.start_load();
+  l.add(" pid=");
   l.add_unsigned(os::process_id());
   l.add(" thread=");
   l.add_unsigned(os::thread_id());
@@ -235,7 +226,8 @@ void load(const identity& who, const void* own_entry) noexcept {
   l.add_quoted(s.driver);
   l.add('\n');
   if (s.problem[0] != '\0') {
-    l.add("error settings: ");
+    l.start(trace::line_kind::error);
+    l.add(" settings: ");
     l.add_quoted(s.problem);
     l.add('\n');
   }
@@ -273,8 +265,7 @@ void unload(bool process_ending) noexcept {
   for (void*& e : the.entries) e = nullptr;
   line& l = load_line;
   l.clear();
-  l.add("unload calls=");
-  l.add_unsigned(the.started);
+  l.start_unload(the.started);
   l.add(" t=");
   l.add_seconds(os::now_ns() - the.loaded_at);
   l.add(" driver=");
@@ -343,14 +334,11 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
 
   // The arguments as they came, texts included: they are read now, before
   // the driver may reuse a result string the host passed back in.
-  line_.add("call ");
-  line_.add_unsigned(sequence_);
-  line_.add(' ');
-  line_.add(e.name);
+  line_.start_call(sequence_, e.name);
   for (int i = 0; i < count; ++i) {
     line_.add(' ');
     const std::size_t at = line_.view().size();
-    add_value(line_, arguments[i]);
+    line_.add_value(arguments[i]);
     if (i == 0) first_shown_ = {at + 2, line_.view().size() - at - 2};  // after "s:" or "d:"
   }
   line_.add(" -> ");
@@ -371,24 +359,14 @@ void call::finish(const value& result) noexcept {
   const entry_points::entry_point& e = entry_points::all[index_];
   // A text result is copied into the line now: it lives only until the
   // driver's next call that returns text.
-  add_value(line_, result);
-  line_.add(" thread=");
-  line_.add_unsigned(thread_);
-  line_.add(" t=");
-  line_.add_seconds(entered_ - the.loaded_at);
-  line_.add(" dt=");
-  line_.add_seconds(returned_ - entered_);
+  line_.add_value(result);
+  line_.add_times(thread_, entered_ - the.loaded_at, returned_ - entered_);
   line_.add('\n');
 
-  auto note = [&](std::string_view kind) {
-    line_.add("note ");
-    line_.add_unsigned(sequence_);
-    line_.add(' ');
-    line_.add(kind);
-    line_.add(' ');
-  };
+  using trace::note_kind;
+  auto note = [&](note_kind kind) { line_.start_note(sequence_, kind); };
   for (int i = 0; i < overlap_count_; ++i) {
-    note("overlap");
+    note(note_kind::overlap);
     line_.add("started while call ");
     line_.add_unsigned(overlaps_[i].sequence);
     line_.add(" (");
@@ -398,7 +376,7 @@ void call::finish(const value& result) noexcept {
     line_.add(") was running: the interface takes one call at a time\n");
   }
   if (channel_rounded_) {
-    note("channel");
+    note(note_kind::channel);
     if (e.form == entry_points::form::double_) {
       line_.add_shortest(channel_real_);
     } else {
@@ -412,7 +390,7 @@ void call::finish(const value& result) noexcept {
   }
   if (channel_unnamed_) {
     const int list = static_cast<int>(channel_kinds[index_].list);
-    note("channel");
+    note(note_kind::channel);
     line_.add_decimal(channel_);
     line_.add(" is not one the driver names (");
     line_.add(name_list_names[list]);
@@ -425,7 +403,7 @@ void call::finish(const value& result) noexcept {
     }
   }
   if (host_drift_ != 0) {
-    note("stack");
+    note(note_kind::stack);
     line_.add("the host's stack moved by ");
     line_.add_decimal(host_drift_);
     line_.add(" bytes between each of the last three calls of ");
@@ -446,7 +424,7 @@ void call::finish(const value& result) noexcept {
   }
   const int expected = expected_stack_delta(e.family, e.signature);
   if (stack_delta_ != expected && real_entry(index_) != nullptr) {
-    note("driver");
+    note(note_kind::driver);
     const int bytes = entry_points::argument_bytes(e.signature);
     line_.add(e.name);
     line_.add(" removed ");

@@ -1,7 +1,8 @@
 // The tracer: it loads the real driver it is told of, and every export
 // forwards its call unchanged and appends one line for it to the trace
-// file before it returns. The trace, line by line (values as in line.h,
-// times in seconds with nine decimals, paths and reasons as texts):
+// file before it returns. The trace, line by line (in the notation of
+// trace/notation.h: times in seconds with nine decimals, paths and reasons
+// as texts):
 //
 //   load format=1 pid=P thread=T tracer="..." settings="..." driver="..."
 //   ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2     at the first call, when the driver
@@ -21,11 +22,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tracer/line.h"
+#include "trace/notation.h"
 #include "tracer/settings.h"
 #include "tracer/value.h"
 
 namespace systemepc::tracer {
+
+using trace::line;
 
 // At load, from the OS's load step: reads the settings, opens the trace and
 // writes the load line. Nothing is loaded there (on Windows the loader's

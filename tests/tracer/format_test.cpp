@@ -12,11 +12,14 @@
 #include <random>
 #include <string>
 
-#include "tracer/line.h"
-#include "tracer/shortest.h"
+#include "textnum/shortest.h"
+#include "trace/notation.h"
 
-namespace systemepc::tracer {
+namespace systemepc::trace {
 namespace {
+
+using textnum::shortest_text_max;
+using textnum::write_shortest;
 
 std::string shortest(double value) {
   char text[shortest_text_max + 1];
@@ -109,12 +112,13 @@ TEST(shortest_double, matches_the_shortest_digits_of_to_chars) {
     std::string digits;
     int exponent = 0;
     reference_digits(v, digits, exponent);
-    const decimal_digits d = shortest_digits(v);
-    const std::string got(d.digits, static_cast<std::size_t>(d.count));
-    if (got != digits || d.exponent != exponent) {
+    const textnum::shortest_decimal d = textnum::shortest_of(v);
+    const std::string got = std::to_string(d.significand);
+    const int got_exponent = d.exponent + static_cast<int>(got.size());  // as 0.ddd x 10^e
+    if (got != digits || got_exponent != exponent) {
       if (++wrong < 10) {
         ADD_FAILURE() << std::hex << std::bit_cast<std::uint64_t>(v) << std::dec << ": 0." << got
-                      << "e" << d.exponent << ", expected 0." << digits << "e" << exponent;
+                      << "e" << got_exponent << ", expected 0." << digits << "e" << exponent;
       }
     }
     // from_chars, not strtod: some C runtimes' strtod is not correctly rounded.
@@ -148,9 +152,9 @@ TEST(trace_line, quotes_texts_with_every_byte_outside_printable_ascii_escaped) {
 }
 
 TEST(trace_line, shows_the_first_bytes_of_a_long_text_and_counts_the_rest) {
-  const std::string long_text(line::text_shown + 5, 'x');
-  EXPECT_EQ(quoted(long_text.c_str()), "\"" + std::string(line::text_shown, 'x') + "\"+5");
-  const std::string exactly(line::text_shown, 'y');
+  const std::string long_text(text_shown + 5, 'x');
+  EXPECT_EQ(quoted(long_text.c_str()), "\"" + std::string(text_shown, 'x') + "\"+5");
+  const std::string exactly(text_shown, 'y');
   EXPECT_EQ(quoted(exactly.c_str()), "\"" + exactly + "\"");
 }
 
@@ -187,13 +191,18 @@ TEST(trace_line, writes_nanoseconds_as_seconds_with_nine_decimals) {
   }
 }
 
-TEST(trace_line, never_grows_past_its_capacity) {
+TEST(trace_line, never_grows_past_its_capacity_and_keeps_room_for_the_newline) {
   line l;
   const std::string block(1000, 'z');
   for (int i = 0; i < 20; ++i) l.add(block);
   l.add_text_value("more");
+  EXPECT_EQ(l.view().size(), line::capacity - 1);
+  l.add('\n');
+  EXPECT_EQ(l.view().size(), line::capacity);
+  EXPECT_EQ(l.view().back(), '\n');
+  l.add("note 1 driver more\n");
   EXPECT_EQ(l.view().size(), line::capacity);
 }
 
 }  // namespace
-}  // namespace systemepc::tracer
+}  // namespace systemepc::trace

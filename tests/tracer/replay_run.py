@@ -21,8 +21,10 @@ Checks, in order: the host ends with status 0 through the tracer; the
 replay against the driver reports nothing (exit 0, every call replayed);
 against the wrong driver, exactly the calls it answers wrongly (exit 1:
 cnsb(1) and stdeadouble where the trace has -777.0, but not cea(1), a
-moving input); the trace with a broken line is refused (exit 2, one line
-naming the file, the line and the fault). Exit status 0 when all holds, 1
+moving input); the trace cut inside its last call's line, with NUL bytes
+after, replays the calls before it and names the cut line (exit 0); the
+trace with a broken line is refused (exit 2, one line naming the file, the
+line and the fault). Exit status 0 when all holds, 1
 otherwise.
 """
 
@@ -104,6 +106,28 @@ def main():
                             "where %s answer wrongly:\n%s" % (reported, sorted(wrong), out))
         if not out.endswith("%d calls replayed, %d differ\n" % (replayed, len(wrong))):
             problems.append("the replay's summary is wrong:\n" + out)
+
+    # Cut inside its last call's line, NUL bytes after (a host killed while
+    # the tracer wrote): the calls before replay, the cut line is named.
+    cut_path = a.trace + ".cut"
+    last_call = max(calls) if calls else 1
+    cut_line = lines[last_call - 1]
+    with open(cut_path, "wb") as f:
+        f.write(("\n".join(lines[:last_call - 1]) + "\n" +
+                 cut_line[:len(cut_line) // 2]).encode("latin-1") + bytes(4096))
+    cut_as = ("Z:" + cut_path) if a.windows else cut_path
+    status, out, err = run(probe + ["--replay", cut_as, a.driver] + exact)
+    before = sum(1 for n, (name, _, _) in calls.items()
+                 if n < last_call and not name.endswith("calibration"))
+    said = out.splitlines()
+    wanted = ["line %d: the trace ends inside this line" % last_call,
+              "%d call%s replayed, 0 differ, the last line cut short" %
+              (before, "" if before == 1 else "s")]
+    if status != 0 or err or len(said) != 3 or not said[1].startswith(wanted[0]) or \
+            not said[1].endswith(": not replayed") or said[2] != wanted[1]:
+        problems.append("the trace cut short gave status %d, where 0 and '%s ...' then '%s' "
+                        "were wanted:\n%s%s" % (status, wanted[0], wanted[1], out, "\n".join(err)))
+    os.remove(cut_path)
 
     # A broken line: refused, naming the file, the line and the fault.
     broken_path = a.trace + ".broken"

@@ -15,7 +15,7 @@
 #include "host/description.h"
 #include "replay.h"
 #include "trace.h"
-#include "tracer/line.h"
+#include "trace/notation.h"
 
 namespace systemepc::probe {
 namespace {
@@ -26,7 +26,7 @@ const std::string times = " thread=7 t=0.000000100 dt=0.000000002";
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 double from_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
 
-trace parsed(const std::string& text) {
+trace parsed(std::string_view text) {
   trace t;
   std::string error;
   EXPECT_TRUE(parse_trace(text, t, error)) << error;
@@ -69,6 +69,12 @@ TEST(trace_reader, takes_a_long_text_result_as_its_first_bytes_and_its_length) {
   const traced_value& r = t.sessions.at(0).calls.at(0).result;
   EXPECT_EQ(r.text, shown);
   EXPECT_EQ(r.cut, 5u);
+  // Or as many bytes as fill what a line shows of a text: 767 backslashes
+  // take 1,534 characters, and no escaped one more would fit.
+  const trace u = parsed(load + "call 1 cnsbstr s:\"0\" -> s:\"" + std::string(1534, '\\') +
+                         "\"+2" + times + "\n");
+  EXPECT_EQ(u.sessions.at(0).calls.at(0).result.text, std::string(767, '\\'));
+  EXPECT_EQ(u.sessions.at(0).calls.at(0).result.cut, 2u);
 }
 
 // Each broken line is refused with its number and what is wrong with it.
@@ -118,7 +124,51 @@ TEST(trace_reader, refuses_a_broken_line_naming_the_line_and_the_fault) {
       {load + "call 1 ceadstr s:\"" + cut_text + "\"+5 -> s:\"0.0000000000\"" + times,
        "2: argument 1 of ceadstr is cut short (5 bytes not in the trace): the call cannot be "
        "replayed"},
+      {load + "call 1 ceadstr s:\"" + cut_text + "\"+1 -> s:\"0.0000000000\"" + times,
+       "2: argument 1 of ceadstr is cut short (1 byte not in the trace): the call cannot be "
+       "replayed"},
+      {load + "call 1 titre -> s:\"" + cut_text + "x\"" + times,
+       "2: 's:\"" + cut_text.substr(0, 37) +
+           "...' is not a text: more of it shown than a line "
+           "shows"},
+      {load + "call 1 titre -> s:\"" + std::string(1000, '\\') + "\"+1" + times,
+       "2: 's:\"" + std::string(37, '\\') +
+           "...' is not a text: bytes left out of one "
+           "shorter than a line shows"},
+      // Escaped bytes count by the characters they take: 1,600 are more
+      // than a line shows, and with 1,532 of them the next byte would still
+      // have fitted.
+      {load + "call 1 titre -> s:\"" + std::string(1600, '\\') + "\"" + times,
+       "2: 's:\"" + std::string(37, '\\') +
+           "...' is not a text: more of it shown than a line "
+           "shows"},
+      {load + "call 1 titre -> s:\"" + std::string(1532, '\\') + "\"+1" + times,
+       "2: 's:\"" + std::string(37, '\\') +
+           "...' is not a text: bytes left out of one "
+           "shorter than a line shows"},
+      // Numbers past 64 bits are refused, not taken modulo 2^64 (to 1 here).
+      {load + "call 18446744073709551617 titre -> s:\"\"" + times,
+       "2: a call line starts 'call N NAME' with N from 1"},
+      {load + "call 1 ea i:18446744073709551617 -> i:1" + times,
+       "2: 'i:18446744073709551617' is not a 32-bit int"},
+      {load + "call 1 ead i:1 -> d:1.0junk/0x3ff0000000000000" + times,
+       "2: 'd:1.0junk/0x3ff0000000000000' is not a double: its decimal does not read back to its "
+       "bits"},
+      {load + "call 1 ead i:1 -> d:1.0/0x3ff000000000000" + times,
+       "2: 'd:1.0/0x3ff000000000000' is not a double: a decimal, then /0x and 16 hex digits"},
+      {load + "call 1 ead i:1 -> d:1.0/0x3ff00000000000000" + times,
+       "2: 'd:1.0/0x3ff00000000000000' runs on past its end"},
       {load + "call 1 titre", "2: no ' -> ' before the result"},
+      {load + "call 1 ea i:1 -> i:777" + times + " x",
+       "2: no ' thread=T t=S dt=S' after the result"},
+      {load + std::string("\0\0\0\n", 4) + load,
+       "2: '\\x00\\x00\\x00' does not start a line of a trace (load, ready, error, call, note, "
+       "unload)"},
+      {load + "call 1 ea i:1 -> i:777" + times + "\ncall 1 ea i:1 -> i:777" + times,
+       "3: call 1 is on line 2 already"},
+      {load + "call 3 ea i:1 -> i:7" + times + "\ncall 2 ea i:1 -> i:7" + times +
+           "\ncall 3 ea i:1 -> i:7" + times + "\ncall 2 ea i:1 -> i:7" + times,
+       "4: call 3 is on line 2 already"},
       {load + "call 1 ea i:1 -> i:777", "2: no ' thread=T t=S dt=S' after the result"},
       {load + "call 1 ea i:1 -> i:777 thread=7 t=0.1 dt=0.000000001",
        "2: no ' thread=T t=S dt=S' after the result"},
@@ -130,11 +180,62 @@ TEST(trace_reader, refuses_a_broken_line_naming_the_line_and_the_fault) {
       {load + "unload t=1", "2: an unload line starts 'unload calls=N'"},
   };
   for (const auto& c : cases) {
+    // Each as a whole line, with its newline: a last line without one is
+    // taken as cut short (below).
+    const std::string text = c.text.empty() || c.text.ends_with('\n') ? c.text : c.text + "\n";
     trace t;
     std::string error;
-    EXPECT_FALSE(parse_trace(c.text, t, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_FALSE(parse_trace(text, t, error)) << text;
+    EXPECT_EQ(error, c.error) << text;
   }
+}
+
+// A trace whose last line is cut short (a full disk, a host killed while
+// the tracer wrote): the lines before it replay, the cut one is named. NUL
+// bytes a tracer stopped short leaves after its last line end the trace.
+TEST(trace_reader, keeps_the_lines_before_a_last_line_cut_short) {
+  const std::string whole = load + "call 1 ea i:1 -> i:7" + times + "\n";
+  const std::string padding(4096, '\0');
+  const struct {
+    std::string text;
+    std::size_t calls;
+    std::string cut;
+  } cases[] = {
+      {whole, 1, ""},
+      {whole + padding, 1, ""},
+      {whole + "call 2 ea i:1 -> i:7 thread=7 t=0.0000", 1,
+       "3: the trace ends inside this line (no ' thread=T t=S dt=S' after the result)"},
+      {whole + "call 2 ea i:1 -> i:7 thr" + padding, 1,
+       "3: the trace ends inside this line (no ' thread=T t=S dt=S' after the result)"},
+      {whole + "call 2 ea i:1 -> i:7" + times, 2, ""},  // whole but for its newline
+      {whole + "call 2 cebstr s:\"ab", 1,
+       "3: the trace ends inside this line ('s:\"ab' is not a text: no closing quote)"},
+  };
+  for (const auto& c : cases) {
+    const trace t = parsed(c.text);
+    EXPECT_EQ(t.sessions.at(0).calls.size(), c.calls) << c.text;
+    EXPECT_EQ(t.cut, c.cut) << c.text;
+  }
+  // A double cut inside its bits, at the end of what is read: what lies
+  // past the end is not read.
+  const std::string past = whole + "call 2 ead i:1 -> d:1.0/0x3ff000000000000" + "0" + times;
+  const trace t = parsed(std::string_view(past).substr(0, past.size() - times.size() - 1));
+  EXPECT_EQ(t.sessions.at(0).calls.size(), 1u);
+  EXPECT_NE(t.cut, "");
+}
+
+// Calls in any order of their numbers come out in that order.
+TEST(trace_reader, orders_calls_written_in_any_order) {
+  std::string text = load;
+  const int count = 2000;
+  for (int n = count; n >= 1; --n) {
+    text += "call " + std::to_string(n * 7919 % count + 1) + " ea i:" + std::to_string(n) +
+            " -> i:7" + times + "\n";
+  }
+  const trace t = parsed(text);
+  const std::vector<traced_call>& calls = t.sessions.at(0).calls;
+  ASSERT_EQ(calls.size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) EXPECT_EQ(calls[i].sequence, static_cast<std::uint64_t>(i + 1));
 }
 
 // What the tracer writes, read back and written again by the reader, is
@@ -163,7 +264,7 @@ TEST(trace_notation, writes_each_value_as_the_tracer_writes_it) {
   for (int i = 0; i < 20000; ++i) reals.push_back(from_bits(random()));
   for (int i = 0; i < 2000; ++i) reals.push_back(static_cast<double>(random() % 100000) / 1000);
   for (const double x : reals) {
-    tracer::line l;
+    trace_notation::line l;
     l.add_real_value(x);
     const std::string tracer_wrote(l.view());
     ASSERT_EQ(written_value(host::copy_result(x)), tracer_wrote) << std::hex << bits(x);
@@ -173,19 +274,25 @@ TEST(trace_notation, writes_each_value_as_the_tracer_writes_it) {
   std::string every_byte;
   for (int b = 1; b < 256; ++b) every_byte += static_cast<char>(b);
   for (const std::string& text : {std::string(), every_byte, std::string(1500, '\\')}) {
-    tracer::line l;
+    trace_notation::line l;
     l.add_text_value(text.c_str());
     const std::string tracer_wrote(l.view());
     ASSERT_EQ(written_value(host::copy_result(text.c_str())), tracer_wrote);
     const trace t = parsed(load + "call 1 titre -> " + tracer_wrote + times);
-    EXPECT_EQ(t.sessions.at(0).calls.at(0).result.text, text.substr(0, 1024));
+    // The bytes shown, and the count of those left out.
+    const traced_value& r = t.sessions.at(0).calls.at(0).result;
+    EXPECT_TRUE(text.starts_with(r.text)) << tracer_wrote;
+    EXPECT_EQ(r.text.size() + r.cut, text.size()) << tracer_wrote;
   }
   for (const int i : {0, -1, 777, std::numeric_limits<int>::min()}) {
-    tracer::line l;
+    trace_notation::line l;
     l.add_integer_value(i);
     EXPECT_EQ(written_value(host::copy_result(i)), std::string(l.view()));
   }
   EXPECT_EQ(written_value(host::copy_result(static_cast<const char*>(nullptr))), "s:null");
+  const std::string longer(1025, 'a');
+  EXPECT_EQ(written_value(host::copy_result(longer.c_str())),
+            "s:\"" + std::string(1024, 'a') + "\"+1");
 }
 
 // The channel a call of an input reads, as the frame reads each form.
@@ -262,6 +369,10 @@ TEST(replay_comparison, is_exact_but_for_moving_inputs_compared_by_kind) {
       {"nea i:1 -> s:\"\"", "x", true, "s:\"x\", the trace has s:\"\""},
       {"titre -> s:\"\"", static_cast<const char*>(nullptr), false, "s:null, the trace has s:\"\""},
       {"titre -> s:null", static_cast<const char*>(nullptr), false, std::nullopt},
+      {"titre -> s:null", "x", false, "s:\"x\", the trace has s:null"},
+      {"titre -> s:null", "", false, "s:\"\", the trace has s:null"},
+      {"ceadstr s:\"2.5\" -> s:null", "6.0000000000", true,
+       "s:\"6.0000000000\", the trace has s:null (a moving input, compared by kind)"},
       {"titre -> s:\"" + std::string(1024, 'a') + "\"+5", long_text.c_str(), false, std::nullopt},
       {"titre -> s:\"" + std::string(1024, 'a') + "\"+4", long_text.c_str(), false,
        "s:\"" + std::string(1024, 'a') + "\"+5, the trace has s:\"" + std::string(1024, 'a') +
