@@ -45,11 +45,12 @@ TEST(tracer_conventions, notes_a_host_that_calls_a_family_with_the_other_convent
   {
     traced tracer(bin(TRACER_FILE), bin(DRIVER_FILE).c_str(), trace);
     ASSERT_TRUE(tracer.loaded());
-    tracer_test_three_calls_popping(tracer.entry("ea"), 3);
-    tracer_test_three_calls_leaving(tracer.entry("cea"), 3);
+    // Channel 1, which the reference driver names: no channel note.
+    tracer_test_three_calls_popping(tracer.entry("ea"), 1);
+    tracer_test_three_calls_leaving(tracer.entry("cea"), 1);
     // Right conventions, from one place: nothing to note.
     auto stdea = reinterpret_cast<int(__stdcall*)(int)>(tracer.entry("stdea"));
-    for (int i = 0; i < 5; ++i) stdea(3);
+    for (int i = 0; i < 5; ++i) stdea(1);
   }
   const std::string text = read_file(trace);
   const std::vector<std::string> notes = lines_starting(text, "note ");
