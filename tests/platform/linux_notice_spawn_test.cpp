@@ -460,8 +460,9 @@ TEST_F(notice_with_stand_ins, runs_the_first_program_found_and_prints_nothing) {
 
   EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{"zenity"});
   const record r = folder_.recorded("zenity");
-  EXPECT_EQ(r.argv, (strings{"--info", "--title", std::string(driver_texts::notice_title_utf8), "--text",
-                             std::string(driver_texts::notice_text_utf8), "--no-markup"}));
+  EXPECT_EQ(r.argv,
+            (strings{"--info", "--title", std::string(driver_texts::notice_title_utf8), "--text",
+                     std::string(driver_texts::notice_text_utf8), "--no-markup"}));
   EXPECT_TRUE(r.finished);
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_descriptors(r, zenity));
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_signals(r));
@@ -602,6 +603,30 @@ TEST_P(silent_display, with_wayland_too_the_box_shows_there_unattached) {
   EXPECT_EQ(std::count_if(zenity.begin(), zenity.end(),
                           [](const std::string& a) { return a.starts_with("--attach"); }),
             0);
+}
+
+// A display found silent gets the short wait at the next lookup only while
+// it stays silent: once it answers (a refusal is an answer), the lookup
+// after it waits the whole time again.
+TEST(first_contact, a_display_that_answers_again_gets_the_whole_wait_again) {
+  std::string why;
+  const auto server = silent_x11_server::start(silent_x11_server::silence::from_the_start, why);
+  if (!server) GTEST_SKIP() << why;
+  const scoped_environment environment({"DISPLAY"});
+  setenv("DISPLAY", server->display().c_str(), 1);
+  auto timed_lookup = [] {
+    const auto started = std::chrono::steady_clock::now();
+    const x11::host_window found = x11::own_active_window();
+    return std::make_pair(found, std::chrono::steady_clock::now() - started);
+  };
+  EXPECT_TRUE(timed_lookup().first.display_silent);
+  server->refuse(true);
+  const auto answered = timed_lookup();
+  EXPECT_FALSE(answered.first.display_silent);
+  server->refuse(false);
+  const auto silent_again = timed_lookup();
+  EXPECT_TRUE(silent_again.first.display_silent);
+  EXPECT_GE(silent_again.second, 1500ms) << "the short wait was kept after the display answered";
 }
 
 // An Xauthority file: each entry a 16-bit family, then address, display

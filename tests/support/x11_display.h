@@ -133,7 +133,8 @@ class x11_server {
 // number N (the abstract Unix socket that X servers listen on, and the TCP
 // port 6000 + N of 127.0.0.1, where ssh forwards a display) it accepts every
 // connection, and then answers nothing, or answers the connection setup as
-// a server of one screen does and nothing after it.
+// a server of one screen does and nothing after it; or, told to, refuses
+// the setup.
 class silent_x11_server {
  public:
   enum class silence { from_the_start, after_the_setup };
@@ -154,14 +155,19 @@ class silent_x11_server {
   std::vector<std::pair<std::string, std::string>> authorisations();
   // Closes every connection taken, which ends any wait on them.
   void hang_up();
+  // While set, every new connection's setup is refused at once, as a live
+  // server that will not take the client does.
+  void refuse(bool refusing) { refusing_ = refusing; }
 
  private:
   explicit silent_x11_server(silence when) : when_(when) {}
   void serve();
   bool read_setup(int client);
   void answer_setup(int client);
+  void refuse_setup(int client);
 
   silence when_;
+  std::atomic<bool> refusing_{false};
   int listener_ = -1;
   int tcp_listener_ = -1;
   int wake_[2] = {-1, -1};
