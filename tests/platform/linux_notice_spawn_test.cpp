@@ -385,15 +385,15 @@ TEST_P(spawner, without_path_finds_a_program_only_in_bin) {
       return no_namespace;
     }
     const std::string root = jail.string();
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", root.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
       return no_namespace;
     }
     for (const char* folder : {"/usr", "/dev", "/bin"}) {
       if (mkdir((root + folder).c_str(), 0755) != 0) return 1;
     }
-    if (mount("/usr", (root + "/usr").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
-        mount("/dev", (root + "/dev").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+    if (mount("/usr", (root + "/usr").c_str(), "none", MS_BIND | MS_REC, nullptr) != 0 ||
+        mount("/dev", (root + "/dev").c_str(), "none", MS_BIND | MS_REC, nullptr) != 0) {
       return no_namespace;
     }
     if (symlink("usr/lib", (root + "/lib").c_str()) != 0 ||
