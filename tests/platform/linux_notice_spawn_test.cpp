@@ -738,6 +738,54 @@ TEST(first_contact, a_display_that_answers_again_gets_the_whole_wait_again) {
   EXPECT_GE(silent_again.second, 1500ms) << "the short wait was kept after the display answered";
 }
 
+// DISPLAY is read as XCB reads it: the forms it takes reach the display
+// (the first contact, then XCB's own connection), the others nothing. The
+// server refuses every setup, which is an answer: nothing waits on it.
+TEST(first_contact, reads_the_display_name_as_xcb_does) {
+  std::string why;
+  const auto server = silent_x11_server::start(silent_x11_server::silence::from_the_start, why);
+  if (!server) GTEST_SKIP() << why;
+  server->refuse(true);
+  const std::string n = server->display().substr(1);
+  enum class way { none, unix_socket, tcp };
+  const struct {
+    std::string display;
+    way reached;
+  } cases[] = {
+      {":" + n, way::unix_socket},
+      {":" + n + ".0", way::unix_socket},
+      {"unix/:" + n, way::unix_socket},
+      {"unix:" + n, way::unix_socket},
+      {"localhost:" + n, way::tcp},
+      {"localhost:" + n + ".0", way::tcp},
+      {"tcp/localhost:" + n, way::tcp},
+      {"127.0.0.1:" + n, way::tcp},
+      {":" + n + ".", way::none},
+      {":" + n + ".x", way::none},
+      {":" + n + "x", way::none},
+      {":", way::none},
+      {":x", way::none},
+      {"localhost", way::none},
+      {n, way::none},
+      {"bogus/:" + n, way::none},
+  };
+  const scoped_environment environment({"DISPLAY"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    setenv("DISPLAY", c.display.c_str(), 1);
+    const int before = server->connections();
+    const int tcp_before = server->tcp_connections();
+    const x11::host_window found = x11::own_active_window();
+    EXPECT_FALSE(found.display_silent);
+    const int connections = server->connections() - before;
+    const int over_tcp = server->tcp_connections() - tcp_before;
+    EXPECT_TRUE(over_tcp == 0 || over_tcp == connections) << "both ways taken";
+    const way reached = connections == 0 ? way::none : over_tcp > 0 ? way::tcp : way::unix_socket;
+    EXPECT_EQ(static_cast<int>(reached), static_cast<int>(c.reached))
+        << "0: nothing reached, 1: the Unix socket, 2: TCP";
+  }
+}
+
 // An Xauthority file: each entry a 16-bit family, then address, display
 // number, protocol name and data, each a 16-bit length and its bytes, all
 // big-endian.

@@ -540,6 +540,7 @@ void silent_x11_server::serve() {
       const int client = accept4(w.fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       ++connections_;
+      if (w.fd == tcp_listener_) ++tcp_connections_;
       if (read_setup(client)) {
         if (refusing_) {
           refuse_setup(client);

@@ -148,8 +148,9 @@ class silent_x11_server {
   // ":N", and "localhost:N" for the same display over TCP.
   const std::string& display() const { return display_; }
   std::string tcp_display() const { return "localhost" + display_; }
-  // The connections taken so far.
+  // The connections taken so far, and of them those over TCP.
   int connections() const { return connections_; }
+  int tcp_connections() const { return tcp_connections_; }
   // The authorisation each setup request carried, in the order received:
   // its protocol's name and its data.
   std::vector<std::pair<std::string, std::string>> authorisations();
@@ -173,6 +174,7 @@ class silent_x11_server {
   int wake_[2] = {-1, -1};
   std::string display_;
   std::atomic<int> connections_{0};
+  std::atomic<int> tcp_connections_{0};
   std::mutex lock_;
   std::vector<int> clients_;
   std::vector<std::pair<std::string, std::string>> authorisations_;
