@@ -186,10 +186,18 @@ void register_baselines(int (*empty_call)(int), const host::driver& driver) {
     clock_gettime(CLOCK_BOOTTIME, &now);
     benchmark::DoNotOptimize(now);
   });
-  // The usual call that reads the time zone afresh, as the clock channels do.
+  // The usual call that reads the time zone afresh at every call.
   register_baseline("baseline/localtime(time())", [] {
     const std::time_t now = std::time(nullptr);
     benchmark::DoNotOptimize(*std::localtime(&now));
+  });
+  // The reentrant one, which reads the zone once per process: the clock
+  // channels' target, since they look at the zone only now and then.
+  register_baseline("baseline/localtime_r(time())", [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm fields{};
+    benchmark::DoNotOptimize(localtime_r(&now, &fields));
+    benchmark::DoNotOptimize(fields);
   });
   for (const text_conversion& t : text_conversions) {
     if (t.integer_form != nullptr) {

@@ -57,7 +57,7 @@ def main():
     out.append("| Baseline | median ns |")
     out.append("|---|---|")
     for name in ("baseline/empty_call(1)", "baseline/clock_gettime(CLOCK_BOOTTIME)",
-                 "baseline/localtime(time())"):
+                 "baseline/localtime(time())", "baseline/localtime_r(time())"):
         out.append(f"| `{name[len('baseline/'):]}` | {base(name):.1f} |")
     out.append("")
 
@@ -92,19 +92,24 @@ def main():
     rows("No platform service: worst of the family ÷ empty call, target ≤ 3",
          "| Entry points | median ns | ratio | met |", items)
 
-    # 2. The clocks.
+    # 2. The clocks: the uptime against the clock read directly (≤ 1.3), the
+    # wall clock against localtime_r, which reads the zone once per process
+    # (≤ 1.5; the channels still see a change of zone within 10 ms).
     items = []
-    for op, args, ref, label in [("ea", "1", "baseline/clock_gettime(CLOCK_BOOTTIME)", "clock_gettime"),
-                                 ("ea", "2", "baseline/localtime(time())", "localtime"),
-                                 ("ead", "2", "baseline/localtime(time())", "localtime")]:
+    for op, args, ref, label, target in [
+            ("ea", "1", "baseline/clock_gettime(CLOCK_BOOTTIME)", "clock_gettime", 1.3),
+            ("ea", "0", "baseline/localtime_r(time())", "localtime_r", 1.5),
+            ("ea", "2", "baseline/localtime_r(time())", "localtime_r", 1.5),
+            ("ead", "0", "baseline/localtime_r(time())", "localtime_r", 1.5),
+            ("ead", "2", "baseline/localtime_r(time())", "localtime_r", 1.5)]:
         _, names, lo, hi = family(op, args)
         ratio = hi / base(ref)
-        ok = ratio <= 1.3
+        ok = ratio <= target
         if not ok:
             missed.append(f"{op}({args}) {ratio:.2f}x {label}")
-        items.append(f"| {names} ({args}) | {lo:.1f}–{hi:.1f} | {label} | {ratio:.2f} | {'yes' if ok else '**no**'} |")
-    rows("Clock channels: worst of the family ÷ the clock read the usual way, target ≤ 1.3",
-         "| Entry points | median ns | baseline | ratio | met |", items)
+        items.append(f"| {names} ({args}) | {lo:.1f}–{hi:.1f} | {label} | {target} | {ratio:.2f} | {'yes' if ok else '**no**'} |")
+    rows("Clock channels: worst of the family ÷ the clock read the usual way",
+         "| Entry points | median ns | baseline | target | ratio | met |", items)
 
     # 3. Text forms: the number forms against the same conversions done with
     # charconv, the name forms against from_chars of the channel text and the

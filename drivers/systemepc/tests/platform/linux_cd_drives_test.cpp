@@ -191,6 +191,70 @@ TEST_F(linux_drives, keeps_at_most_ten_drives_and_opens_none_past_them) {
   }
 }
 
+// A listing that names a drive twice (a folder read while it changes)
+// lists it once: it is checked once and takes one of the ten places.
+TEST_F(linux_drives, a_drive_named_twice_is_listed_once) {
+  fake.block_devices = {"sr3", "sr1", "sr3", "sr1", "sr0"};
+  EXPECT_EQ(calls_of([&] { drives.rebuild(); }),
+            (log{"open /dev/sr0", "close", "open /dev/sr1", "close", "open /dev/sr3", "close"}));
+  fake.block_devices.clear();
+  for (int n = 0; n < 10; ++n) fake.block_devices.push_back("sr" + std::to_string(n));
+  fake.block_devices.insert(fake.block_devices.begin(), "sr0");
+  drives.rebuild();
+  EXPECT_EQ(door_opens(), log{"/dev/sr9"}) << "the tenth drive lost its place to a twin";
+}
+
+// Exactly ten drives: all kept, the tenth current.
+TEST_F(linux_drives, ten_drives_are_all_kept) {
+  for (int n = 9; n >= 0; --n) fake.block_devices.push_back("sr" + std::to_string(n));
+  const log calls = calls_of([&] { drives.rebuild(); });
+  EXPECT_EQ(calls.size(), 2u * 10);
+  EXPECT_EQ(door_opens(), log{"/dev/sr9"});
+}
+
+// The kernel numbers at most 256 sr drives; a listing of more (a fake
+// folder) keeps the 256 lowest numbers and writes nothing past its table.
+// Only one drive opens, so that where it falls in the table shows.
+TEST_F(linux_drives, keeps_the_256_lowest_sr_numbers_whatever_the_listing) {
+  struct table_case {
+    const char* name;
+    int count;
+    bool descending;
+    std::string opening;  // the one drive that opens
+    std::string current;  // "" for none
+  };
+  const table_case cases[] = {
+      {"256, ascending, the last opens", 256, false, "/dev/sr255", "/dev/sr255"},
+      {"256, descending, the last opens", 256, true, "/dev/sr255", "/dev/sr255"},
+      {"300, ascending, the 256th opens", 300, false, "/dev/sr255", "/dev/sr255"},
+      {"300, descending, the 256th opens", 300, true, "/dev/sr255", "/dev/sr255"},
+      {"300, descending, the 257th opens", 300, true, "/dev/sr256", ""},
+  };
+  for (const table_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_kernel kernel;
+    const cd_calls kernel_calls{&kernel, fake_list, fake_open, fake_ioctl, fake_close};
+    linux_cd_drives listed{kernel_calls};
+    for (int i = 0; i < c.count; ++i) {
+      const int n = c.descending ? c.count - 1 - i : i;
+      kernel.block_devices.push_back("sr" + std::to_string(n));
+      if ("/dev/sr" + std::to_string(n) != c.opening) {
+        kernel.refusing.insert("/dev/sr" + std::to_string(n));
+      }
+    }
+    listed.rebuild();
+    std::size_t opens = 0;
+    for (const std::string& call : kernel.calls) opens += call.rfind("open ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(opens, 256u) << "each of the 256 lowest checked once";
+    kernel.calls.clear();
+    kernel.refusing.clear();
+    listed.door(true);
+    EXPECT_EQ(kernel.calls.empty() ? std::string() : kernel.calls.front(),
+              c.current.empty() ? std::string() : "open " + c.current);
+    EXPECT_TRUE(kernel.open_descriptors.empty());
+  }
+}
+
 TEST_F(linux_drives, a_rebuild_that_opens_nothing_keeps_the_current_drive) {
   EXPECT_TRUE(calls_of([&] { drives.door(true); }).empty()) << "no drive opened yet";
   EXPECT_TRUE(calls_of([&] { drives.door(false); }).empty());

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,16 +262,84 @@ int private_etc(std::string& step) {
   return 0;
 }
 
-// What the child saw: the hour of 1970-01-01 00:00 UTC before and after
-// /etc/localtime went from UTC to +0900, or why it could not look.
+// Sets a file's modification time, following links, to whole seconds
+// since 1970 and nanoseconds.
+bool set_modified(const char* path, std::int64_t seconds, long nanoseconds) {
+  const timespec times[2] = {{static_cast<std::time_t>(seconds), nanoseconds},
+                             {static_cast<std::time_t>(seconds), nanoseconds}};
+  return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+bool write_in_place(const char* path, const std::string& bytes) {
+  const int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return close(fd) == 0 && written;
+}
+
+// A zone file written beside its place, made old (as an installed one is,
+// so that a rewrite in place lands in another second), then renamed onto it.
+bool replace(const char* path, std::int32_t offset) {
+  const std::string fresh = std::string(path) + ".new";
+  return write_file(fresh.c_str(), zone_file(offset, "ZZZ")) &&
+         set_modified(fresh.c_str(), std::time(nullptr) - 100, 0) &&
+         rename(fresh.c_str(), path) == 0;
+}
+
+bool point_at(const char* target) {
+  return symlink(target, "/etc/localtime.link") == 0 &&
+         rename("/etc/localtime.link", "/etc/localtime") == 0;
+}
+
+// The ways the zone changes while a host runs, in the order a child makes
+// them, each with the hour of 1970-01-01 00:00 UTC that a reading 10 ms
+// after it must give.
+struct zone_change {
+  const char* way;
+  bool (*make)();
+  int hour;
+};
+
+const zone_change zone_changes[] = {
+    {"/etc/localtime written (TZ unset)", [] { return replace("/etc/localtime", 0); }, 0},
+    {"/etc/localtime replaced by a rename", [] { return replace("/etc/localtime", 9 * 3600); }, 9},
+    {"/etc/localtime rewritten in place",
+     [] { return write_in_place("/etc/localtime", zone_file(3 * 3600, "ZZZ")); }, 3},
+    {"/etc/localtime rewritten in place, its time differing in whole seconds only",
+     [] {
+       struct stat before {};
+       return stat("/etc/localtime", &before) == 0 &&
+              write_in_place("/etc/localtime", zone_file(5 * 3600, "ZZZ")) &&
+              set_modified("/etc/localtime", before.st_mtim.tv_sec - 50, before.st_mtim.tv_nsec);
+     },
+     5},
+    {"/etc/localtime made a link",
+     [] {
+       return mkdir("/etc/zones", 0755) == 0 && replace("/etc/zones/one", 3600) &&
+              replace("/etc/zones/two", 2 * 3600) && point_at("zones/one");
+     },
+     1},
+    {"/etc/localtime re-pointed (removed, linked again)",
+     [] { return unlink("/etc/localtime") == 0 && symlink("zones/two", "/etc/localtime") == 0; },
+     2},
+    {"/etc/localtime re-pointed by a rename", [] { return point_at("/etc/zones/one"); }, 1},
+    {"/etc/localtime removed", [] { return unlink("/etc/localtime") == 0; }, 0},
+    {"/etc/localtime put back", [] { return replace("/etc/localtime", 7 * 3600); }, 7},
+    {"TZ set", [] { return setenv("TZ", "AAA-4", 1) == 0; }, 4},
+    {"TZ changed", [] { return setenv("TZ", "AAA-6", 1) == 0; }, 6},
+    {"TZ unset", [] { return unsetenv("TZ") == 0; }, 7},
+};
+constexpr int zone_change_count = sizeof zone_changes / sizeof zone_changes[0];
+
+// What the child saw: the hour of each reading, or why it could not look.
 struct zone_switch {
-  int error = 0;  // the errno of the step that failed; 0: it looked
-  int hour_before = -1;
-  int hour_after = -1;
+  int error = 0;              // the errno of the step that failed; 0: it looked
+  bool no_namespace = false;  // the failed step was the private /etc
+  int hours[zone_change_count] = {};
   char step[200] = {};
 };
 
-zone_switch switch_etc_localtime_in_a_child() {
+zone_switch change_zones_in_a_child() {
   zone_switch seen;
   int report[2];
   if (pipe(report) != 0) {
@@ -284,20 +353,19 @@ zone_switch switch_etc_localtime_in_a_child() {
     zone_switch result;
     std::string step;
     result.error = private_etc(step);
-    if (result.error == 0) {
-      unsetenv("TZ");
-      step = "writing /etc/localtime";
-      if (!write_file("/etc/localtime", zone_file(0, "UTC"))) result.error = errno;
-    }
-    if (result.error == 0) {
-      result.hour_before = system_local(0).value_or(local_time{}).hour;
-      step = "replacing /etc/localtime";
-      if (!write_file("/etc/localtime.new", zone_file(9 * 3600, "JST")) ||
-          rename("/etc/localtime.new", "/etc/localtime") != 0) {
-        result.error = errno;
+    result.no_namespace = result.error != 0;
+    unsetenv("TZ");
+    for (int i = 0; i < zone_change_count && result.error == 0; ++i) {
+      step = zone_changes[i].way;
+      errno = 0;
+      if (!zone_changes[i].make()) {
+        result.error = errno != 0 ? errno : EIO;
+        break;
       }
+      const timespec ten_ms{0, 10'000'000};
+      nanosleep(&ten_ms, nullptr);
+      result.hours[i] = system_local(0).value_or(local_time{}).hour;
     }
-    if (result.error == 0) result.hour_after = system_local(0).value_or(local_time{}).hour;
     std::strncpy(result.step, step.c_str(), sizeof result.step - 1);
     const ssize_t written = write(report[1], &result, sizeof result);
     _exit(written == sizeof result ? 0 : 1);
@@ -312,17 +380,19 @@ zone_switch switch_etc_localtime_in_a_child() {
   return seen;
 }
 
-// The host runs while the system's zone changes, TZ unset: the next
-// reading is in the new zone, as a new process's would be.
-TEST(linux_system_clock, a_change_of_etc_localtime_is_seen_at_the_next_reading) {
-  const zone_switch seen = switch_etc_localtime_in_a_child();
-  if (seen.error == EPERM || seen.error == EACCES || seen.error == EINVAL || seen.error == ENOSYS) {
+// The host runs while the zone changes: a reading 10 ms after each change
+// is in the new zone, as a new process's would be.
+TEST(linux_system_clock, every_change_of_zone_is_seen_10_ms_after_it) {
+  const zone_switch seen = change_zones_in_a_child();
+  if (seen.no_namespace && (seen.error == EPERM || seen.error == EACCES || seen.error == EINVAL ||
+                            seen.error == ENOSYS)) {
     GTEST_SKIP() << "no private /etc here (" << seen.step << ": " << std::strerror(seen.error)
                  << ")";
   }
   ASSERT_EQ(seen.error, 0) << seen.step << ": " << std::strerror(seen.error);
-  EXPECT_EQ(seen.hour_before, 0);
-  EXPECT_EQ(seen.hour_after, 9);
+  for (int i = 0; i < zone_change_count; ++i) {
+    EXPECT_EQ(seen.hours[i], zone_changes[i].hour) << zone_changes[i].way;
+  }
 }
 
 }  // namespace

@@ -272,6 +272,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "C.UTF-8",
                     french_too},
         locale_case{"only_en_us", {"LANG=de_DE.UTF-8"}, "en_US.UTF-8", {"en_US.UTF-8"}},
+        locale_case{
+            "c_utf8_before_en_us", {"LANG=de_DE.UTF-8"}, "C.UTF-8", {"en_US.UTF-8", "C.UTF-8"}},
+        // A locale read from a file is never made up from the host's path.
+        locale_case{"a_path",
+                    {"LANG=/srv/locales/fr_FR"},
+                    "C.UTF-8",
+                    {"C.UTF-8", "/srv/locales/fr_FR.UTF-8"}},
+        // LC_ALL= and the language and .UTF-8 fill the room for the entry.
+        locale_case{"the_longest_language_that_fits",
+                    {"LANG=" + std::string(50, 'x') + "@euro"},
+                    std::string(50, 'x') + ".UTF-8",
+                    {"C.UTF-8", std::string(50, 'x') + ".UTF-8"}},
+        locale_case{"a_language_one_longer",
+                    {"LANG=" + std::string(51, 'x') + "@euro"},
+                    "C.UTF-8",
+                    {"C.UTF-8", std::string(51, 'x') + ".UTF-8"}},
         // A variable whose name only begins so is another variable.
         locale_case{"a_longer_name_is_not_lc_all",
                     {"LC_ALL_OLD=C", "LANG=fr_FR.UTF-8"},

@@ -5,7 +5,11 @@
 // does not answer.
 #include <fcntl.h>
 #include <locale.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,6 +261,8 @@ TEST_P(spawner, starts_nothing_that_exec_would_refuse) {
       {"host stdio open", {}},
       {"host stderr closed", {2}},
       {"host stdin, stdout and stderr closed", {0, 1, 2}},
+      // The fallback's report pipe then has its write end on 2 exactly.
+      {"host stdin and stderr closed", {0, 2}},
   };
 
   // Under qemu-user a failed exec after posix_spawn's clone cannot be told
@@ -338,6 +344,109 @@ TEST_P(spawner, looks_in_bin_and_usr_bin_without_path) {
   EXPECT_EQ(run({"sh", "-c", "exit 7"}, {"HOME=/", "PATHX=/nonexistent"}), exited(7));
   folder_.install("child");
   EXPECT_EQ(run({"child"}, {"FAKE_LOG=" + folder_.log().string()}), not_started);
+}
+
+// Runs body in a forked child and answers its exit status: 0 for success,
+// else the number of the check that failed; -1 when it did not exit.
+template <typename F>
+int in_a_child(F body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Without PATH the program is looked for in /bin, then /usr/bin, as
+// posix_spawnp does; on a merged /usr the two are one folder, so the child
+// runs in a root of its own (a private mount namespace) where /bin holds a
+// program that /usr/bin does not.
+TEST_P(spawner, without_path_finds_a_program_only_in_bin) {
+  const path jail = folder_.root() / "root";
+  testing::fs::create_directory(jail);
+  const bool fallback = GetParam().fallback;
+  constexpr int no_namespace = 100;
+  const int result = in_a_child([&]() -> int {
+    const std::string uid = std::to_string(getuid());
+    const std::string gid = std::to_string(getgid());
+    auto write_text = [](const std::string& file, const std::string& text) {
+      std::ofstream out(file);
+      out << text;
+      out.close();
+      return static_cast<bool>(out);
+    };
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+      write_text("/proc/self/setgroups", "deny");
+      if (!write_text("/proc/self/uid_map", "0 " + uid + " 1") ||
+          !write_text("/proc/self/gid_map", "0 " + gid + " 1")) {
+        return no_namespace;
+      }
+    } else if (unshare(CLONE_NEWNS) != 0) {
+      return no_namespace;
+    }
+    const std::string root = jail.string();
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", root.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
+      return no_namespace;
+    }
+    for (const char* folder : {"/usr", "/dev", "/bin"}) {
+      if (mkdir((root + folder).c_str(), 0755) != 0) return 1;
+    }
+    if (mount("/usr", (root + "/usr").c_str(), "none", MS_BIND | MS_REC, nullptr) != 0 ||
+        mount("/dev", (root + "/dev").c_str(), "none", MS_BIND | MS_REC, nullptr) != 0) {
+      return no_namespace;
+    }
+    if (symlink("usr/lib", (root + "/lib").c_str()) != 0 ||
+        symlink("usr/lib64", (root + "/lib64").c_str()) != 0 ||
+        !write_text(root + "/bin/only_in_bin", "#!/usr/bin/sh\nexit 5\n") ||
+        chmod((root + "/bin/only_in_bin").c_str(), 0755) != 0) {
+      return 2;
+    }
+    if (chroot(root.c_str()) != 0 || chdir("/") != 0) return no_namespace;
+    if (access("/usr/bin/only_in_bin", F_OK) == 0) return 3;
+    const char* argv[] = {"only_in_bin", nullptr};
+    const char* envp[] = {"HOME=/", nullptr};
+    const child_ending ending = run_child(argv, envp, fallback ? nullptr : system_close_from());
+    return ending == exited(5) ? 0 : 4;
+  });
+  if (result == no_namespace) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(result, 0) << "1, 2: the root could not be made; 3: /bin is /usr/bin there; 4: "
+                          "the program was not found in /bin";
+}
+
+// Where no descriptor above stderr is free, the fallback's report pipe
+// cannot be moved there: nothing starts, and neither end of it stays open.
+// Free below stderr: stdin (the pipe's other end above stderr), or stdin
+// and stdout (one end moved into the last free place, the other not).
+TEST(spawner_fallback, with_no_free_descriptor_starts_nothing_and_leaks_no_pipe_end) {
+  for (const int low_free : {1, 2}) {
+    SCOPED_TRACE(low_free == 1 ? "stdin free" : "stdin and stdout free");
+    const int result = in_a_child([low_free]() -> int {
+      rlimit limit{};
+      if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+      limit.rlim_cur = 64;
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+      for (int fd = 0; fd < low_free; ++fd) close(fd);
+      int highest = -1;
+      for (;;) {
+        const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) break;
+        highest = fd;
+      }
+      if (highest < 3) return 2;
+      for (int fd = 0; fd < low_free; ++fd) close(fd);
+      close(highest);
+      const char* argv[] = {"sh", "-c", "exit 0", nullptr};
+      const char* envp[] = {"PATH=/usr/bin:/bin", nullptr};
+      if (!(run_child(argv, envp, nullptr) == not_started)) return 3;
+      for (int fd = 0; fd < low_free; ++fd) {
+        if (open("/dev/null", O_RDONLY | O_CLOEXEC) != fd) return 4;
+      }
+      return open("/dev/null", O_RDONLY | O_CLOEXEC) == highest ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0) << "1, 2: the descriptors could not be used up; 3: a child was started; "
+                            "4: a pipe end was left open";
+  }
 }
 
 // --- Waiting -------------------------------------------------------------
@@ -460,8 +569,9 @@ TEST_F(notice_with_stand_ins, runs_the_first_program_found_and_prints_nothing) {
 
   EXPECT_EQ(folder_.programs_that_ran(dialog_programs), strings{"zenity"});
   const record r = folder_.recorded("zenity");
-  EXPECT_EQ(r.argv, (strings{"--info", "--title", std::string(driver_texts::notice_title_utf8), "--text",
-                             std::string(driver_texts::notice_text_utf8), "--no-markup"}));
+  EXPECT_EQ(r.argv,
+            (strings{"--info", "--title", std::string(driver_texts::notice_title_utf8), "--text",
+                     std::string(driver_texts::notice_text_utf8), "--no-markup"}));
   EXPECT_TRUE(r.finished);
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_descriptors(r, zenity));
   ASSERT_NO_FATAL_FAILURE(testing::expect_clean_signals(r));
@@ -602,6 +712,78 @@ TEST_P(silent_display, with_wayland_too_the_box_shows_there_unattached) {
   EXPECT_EQ(std::count_if(zenity.begin(), zenity.end(),
                           [](const std::string& a) { return a.starts_with("--attach"); }),
             0);
+}
+
+// A display found silent gets the short wait at the next lookup only while
+// it stays silent: once it answers (a refusal is an answer), the lookup
+// after it waits the whole time again.
+TEST(first_contact, a_display_that_answers_again_gets_the_whole_wait_again) {
+  std::string why;
+  const auto server = silent_x11_server::start(silent_x11_server::silence::from_the_start, why);
+  if (!server) GTEST_SKIP() << why;
+  const scoped_environment environment({"DISPLAY"});
+  setenv("DISPLAY", server->display().c_str(), 1);
+  auto timed_lookup = [] {
+    const auto started = std::chrono::steady_clock::now();
+    const x11::host_window found = x11::own_active_window();
+    return std::make_pair(found, std::chrono::steady_clock::now() - started);
+  };
+  EXPECT_TRUE(timed_lookup().first.display_silent);
+  server->refuse(true);
+  const auto answered = timed_lookup();
+  EXPECT_FALSE(answered.first.display_silent);
+  server->refuse(false);
+  const auto silent_again = timed_lookup();
+  EXPECT_TRUE(silent_again.first.display_silent);
+  EXPECT_GE(silent_again.second, 1500ms) << "the short wait was kept after the display answered";
+}
+
+// DISPLAY is read as XCB reads it: the forms it takes reach the display
+// (the first contact, then XCB's own connection), the others nothing. The
+// server refuses every setup, which is an answer: nothing waits on it.
+TEST(first_contact, reads_the_display_name_as_xcb_does) {
+  std::string why;
+  const auto server = silent_x11_server::start(silent_x11_server::silence::from_the_start, why);
+  if (!server) GTEST_SKIP() << why;
+  server->refuse(true);
+  const std::string n = server->display().substr(1);
+  enum class way { none, unix_socket, tcp };
+  const struct {
+    std::string display;
+    way reached;
+  } cases[] = {
+      {":" + n, way::unix_socket},
+      {":" + n + ".0", way::unix_socket},
+      {"unix/:" + n, way::unix_socket},
+      {"unix:" + n, way::unix_socket},
+      {"localhost:" + n, way::tcp},
+      {"localhost:" + n + ".0", way::tcp},
+      {"tcp/localhost:" + n, way::tcp},
+      {"127.0.0.1:" + n, way::tcp},
+      {":" + n + ".", way::none},
+      {":" + n + ".x", way::none},
+      {":" + n + "x", way::none},
+      {":", way::none},
+      {":x", way::none},
+      {"localhost", way::none},
+      {n, way::none},
+      {"bogus/:" + n, way::none},
+  };
+  const scoped_environment environment({"DISPLAY"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    setenv("DISPLAY", c.display.c_str(), 1);
+    const int before = server->connections();
+    const int tcp_before = server->tcp_connections();
+    const x11::host_window found = x11::own_active_window();
+    EXPECT_FALSE(found.display_silent);
+    const int connections = server->connections() - before;
+    const int over_tcp = server->tcp_connections() - tcp_before;
+    EXPECT_TRUE(over_tcp == 0 || over_tcp == connections) << "both ways taken";
+    const way reached = connections == 0 ? way::none : over_tcp > 0 ? way::tcp : way::unix_socket;
+    EXPECT_EQ(static_cast<int>(reached), static_cast<int>(c.reached))
+        << "0: nothing reached, 1: the Unix socket, 2: TCP";
+  }
 }
 
 // An Xauthority file: each entry a 16-bit family, then address, display

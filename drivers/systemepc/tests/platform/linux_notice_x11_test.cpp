@@ -2,7 +2,9 @@
 // window, which ties the box to it, and the real dialog programs, whose box
 // must show the title and text in every locale and hold the call until it
 // is closed. Every test skips without a display.
+#include <sched.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,45 @@ INSTANTIATE_TEST_SUITE_P(
                       window_case{"no_active_window", true, nullptr, false, false, false},
                       window_case{"active_window_destroyed", true, nullptr, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// WM_CLIENT_MACHINE names this machine only as a text of 8-bit items:
+// the same bytes as 16- or 32-bit items are another machine's. The lookup
+// runs in a child with a host name of four letters of its own (a UTS
+// namespace), so that the bytes fit items of every size.
+TEST_F(on_display, a_client_machine_of_16_or_32_bit_items_is_another_machine) {
+  const x11_display::window window = window_;
+  x_->make_active(window);
+  x_->sync();
+  for (const int format : {8, 16, 32}) {
+    SCOPED_TRACE(format);
+    constexpr char name[] = "tsts";
+    x_->set_property(window, xcb::atom_wm_client_machine, xcb::atom_string, format, name,
+                     4 / (format / 8));
+    x_->sync();
+    constexpr int no_namespace = 100;
+    const pid_t child = fork();
+    if (child == 0) {
+      if (unshare(CLONE_NEWUTS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWUTS) != 0) {
+        _exit(no_namespace);
+      }
+      if (sethostname(name, 4) != 0) _exit(no_namespace);
+      std::string why;
+      const auto own = x11_display::open(original_display, why);
+      if (!own) _exit(2);
+      own->set_pid(window, static_cast<std::uint32_t>(getpid()));
+      own->sync();
+      const x11::host_window found = x11::own_active_window();
+      _exit(found.id == window ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == no_namespace) GTEST_SKIP() << "no UTS namespace here";
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the child could not reach the display";
+    EXPECT_EQ(WEXITSTATUS(status), format == 8 ? 1 : 0)
+        << "1: the window was taken as the host's on this machine";
+  }
+}
 
 // On a display of two screens, DISPLAY's screen number chooses the root
 // whose active window is read: each screen has one of the host's windows

@@ -540,7 +540,14 @@ void silent_x11_server::serve() {
       const int client = accept4(w.fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       ++connections_;
-      if (read_setup(client) && when_ == silence::after_the_setup) answer_setup(client);
+      if (w.fd == tcp_listener_) ++tcp_connections_;
+      if (read_setup(client)) {
+        if (refusing_) {
+          refuse_setup(client);
+        } else if (when_ == silence::after_the_setup) {
+          answer_setup(client);
+        }
+      }
       const std::lock_guard hold(lock_);
       clients_.push_back(client);
     }
@@ -639,6 +646,12 @@ void silent_x11_server::answer_setup(int client) {
     if (n <= 0) return;
     sent += static_cast<std::size_t>(n);
   }
+}
+
+// Refuses a setup request: failed, a reason of 2 bytes padded to 4.
+void silent_x11_server::refuse_setup(int client) {
+  const unsigned char reply[12] = {0, 2, 11, 0, 0, 0, 1, 0, 'n', 'o', 0, 0};
+  [[maybe_unused]] const ssize_t written = write(client, reply, sizeof reply);
 }
 
 }  // namespace systemepc::testing

@@ -133,7 +133,8 @@ class x11_server {
 // number N (the abstract Unix socket that X servers listen on, and the TCP
 // port 6000 + N of 127.0.0.1, where ssh forwards a display) it accepts every
 // connection, and then answers nothing, or answers the connection setup as
-// a server of one screen does and nothing after it.
+// a server of one screen does and nothing after it; or, told to, refuses
+// the setup.
 class silent_x11_server {
  public:
   enum class silence { from_the_start, after_the_setup };
@@ -147,26 +148,33 @@ class silent_x11_server {
   // ":N", and "localhost:N" for the same display over TCP.
   const std::string& display() const { return display_; }
   std::string tcp_display() const { return "localhost" + display_; }
-  // The connections taken so far.
+  // The connections taken so far, and of them those over TCP.
   int connections() const { return connections_; }
+  int tcp_connections() const { return tcp_connections_; }
   // The authorisation each setup request carried, in the order received:
   // its protocol's name and its data.
   std::vector<std::pair<std::string, std::string>> authorisations();
   // Closes every connection taken, which ends any wait on them.
   void hang_up();
+  // While set, every new connection's setup is refused at once, as a live
+  // server that will not take the client does.
+  void refuse(bool refusing) { refusing_ = refusing; }
 
  private:
   explicit silent_x11_server(silence when) : when_(when) {}
   void serve();
   bool read_setup(int client);
   void answer_setup(int client);
+  void refuse_setup(int client);
 
   silence when_;
+  std::atomic<bool> refusing_{false};
   int listener_ = -1;
   int tcp_listener_ = -1;
   int wake_[2] = {-1, -1};
   std::string display_;
   std::atomic<int> connections_{0};
+  std::atomic<int> tcp_connections_{0};
   std::mutex lock_;
   std::vector<int> clients_;
   std::vector<std::pair<std::string, std::string>> authorisations_;

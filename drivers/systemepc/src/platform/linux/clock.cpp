@@ -9,11 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "platform/linux/glibc_bindings.h"
+#include "platform/linux/zone_watch.h"
 
 namespace systemepc::platform {
 
@@ -67,86 +67,7 @@ std::int64_t now(void* /*context*/) noexcept {
   return std::time(nullptr);
 }
 
-// What localtime() would read the zone from: TZ, and with TZ unset the
-// file /etc/localtime, which glibc reads again when its device, inode or
-// modification time changes. tzset() reads both afresh, but with TZ unset
-// it also copies the file's name to the heap on every call: so it is
-// called only when one of them differs from what the last reading saw,
-// which gives what calling it every time gives, with no heap block taken.
-class zone_watch {
- public:
-  constexpr zone_watch() noexcept = default;
-
-  // Calls tzset() when the zone may have changed since the last call.
-  void refresh() noexcept {
-    zone now;
-    const bool known = now.read();
-    while (busy_.test_and_set(std::memory_order_acquire)) {
-    }
-    if (!known || !seen_.same_as(now)) {
-      tzset();
-      seen_ = now;
-      if (!known) seen_.valid = false;
-    }
-    busy_.clear(std::memory_order_release);
-  }
-
- private:
-  struct zone {
-    bool valid = false;
-    bool tz_set = false;
-    std::size_t tz_length = 0;
-    char tz[256] = {};
-    int file_error = 0;  // of the look at /etc/localtime, when TZ is unset
-    std::uint32_t device_major = 0, device_minor = 0;
-    std::uint64_t inode = 0;
-    std::int64_t modified_seconds = 0;
-    std::uint32_t modified_nanoseconds = 0;
-
-    // False when the zone cannot be told apart from another one here.
-    bool read() noexcept {
-      valid = true;
-      const char* value = std::getenv("TZ");
-      tz_set = value != nullptr;
-      if (tz_set) {
-        tz_length = std::strlen(value);
-        if (tz_length >= sizeof tz) return false;
-        std::memcpy(tz, value, tz_length);
-        return true;
-      }
-      // statx by its number: the C library's stat functions are newer
-      // than the oldest systems the library loads on.
-      struct statx file {};
-      if (syscall(SYS_statx, AT_FDCWD, "/etc/localtime", 0, STATX_INO | STATX_MTIME, &file) != 0) {
-        file_error = errno;
-        return file_error == ENOENT;  // no file: UTC, until one comes
-      }
-      device_major = file.stx_dev_major;
-      device_minor = file.stx_dev_minor;
-      inode = file.stx_ino;
-      modified_seconds = file.stx_mtime.tv_sec;
-      modified_nanoseconds = file.stx_mtime.tv_nsec;
-      return true;
-    }
-
-    bool same_as(const zone& other) const noexcept {
-      if (!valid || !other.valid || tz_set != other.tz_set) return false;
-      if (tz_set) return tz_length == other.tz_length && std::memcmp(tz, other.tz, tz_length) == 0;
-      return file_error == other.file_error && device_major == other.device_major &&
-             device_minor == other.device_minor && inode == other.inode &&
-             modified_seconds == other.modified_seconds &&
-             modified_nanoseconds == other.modified_nanoseconds;
-    }
-  };
-
-  std::atomic_flag busy_;  // clear
-  zone seen_;
-};
-
-constinit zone_watch system_zone;
-
-bool local_fields(void* /*context*/, std::int64_t time, std::tm* fields) noexcept {
-  system_zone.refresh();  // localtime_r alone reads the zone once per process
+bool convert(void* /*context*/, std::int64_t time, std::tm* fields) noexcept {
   if constexpr (!time_t_has_64_bits) {
     find_time64();
     if (const localtime64_function local = time64.localtime_r.load(std::memory_order_relaxed)) {
@@ -155,6 +76,55 @@ bool local_fields(void* /*context*/, std::int64_t time, std::tm* fields) noexcep
   }
   const auto narrowed = static_cast<std::time_t>(time);
   return localtime_r(&narrowed, fields) != nullptr;
+}
+
+char** environment(void* /*context*/) noexcept { return environ; }
+
+// statx by its number: the C library's stat functions are newer than the
+// oldest systems the library loads on.
+int zone_file(void* /*context*/, zone_file_identity* identity) noexcept {
+  struct statx file {};
+  if (syscall(SYS_statx, AT_FDCWD, "/etc/localtime", 0, STATX_INO | STATX_MTIME, &file) != 0) {
+    return errno != 0 ? errno : EIO;
+  }
+  identity->device_major = file.stx_dev_major;
+  identity->device_minor = file.stx_dev_minor;
+  identity->inode = file.stx_ino;
+  identity->modified_seconds = file.stx_mtime.tv_sec;
+  identity->modified_nanoseconds = file.stx_mtime.tv_nsec;
+  return 0;
+}
+
+// With TZ unset, tzset() also copies the file's name to the heap: the watch
+// calls it only when the zone changed.
+void reload(void* /*context*/) noexcept { tzset(); }
+
+bool monotonic(void* /*context*/, bool coarse, std::int64_t* nanoseconds) noexcept {
+  timespec now{};
+  if (clock_gettime(coarse ? CLOCK_MONOTONIC_COARSE : CLOCK_MONOTONIC, &now) != 0) return false;
+  *nanoseconds = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  return true;
+}
+
+std::int64_t coarse_resolution(void* /*context*/) noexcept {
+  timespec resolution{};
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0) return 0;
+  return std::int64_t{resolution.tv_sec} * 1'000'000'000 + resolution.tv_nsec;
+}
+
+}  // namespace
+
+const zone_calls system_zone_calls = {nullptr,   environment,       zone_file, reload,
+                                      monotonic, coarse_resolution, convert};
+
+namespace {
+
+// localtime_r alone reads the zone once per process; the watch has it read
+// again when the zone changed.
+constinit zone_watch system_zone(system_zone_calls);
+
+bool local_fields(void* /*context*/, std::int64_t time, std::tm* fields) noexcept {
+  return system_zone.local_fields(time, fields);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 namespace systemepc::platform {
 
 // The clocks on Linux: CLOCK_BOOTTIME counts time suspended, as the uptime
-// must; the local time is that of the current time in the zone read afresh
-// at each reading, so that a change of TZ or of /etc/localtime moves it at
-// once. They keep no state.
+// must; the local time is that of the current time in the zone as it is
+// now, a change of TZ or of /etc/localtime seen within 10 ms
+// (zone_watch.h). The clock itself keeps no state.
 class linux_clock {
  public:
   constexpr linux_clock() noexcept : linux_clock(system_clock_calls) {}

@@ -14,8 +14,9 @@ struct clock_calls {
   bool (*boot_time)(void* context, std::int64_t* seconds, std::int64_t* nanoseconds) noexcept;
   // time(): seconds since 1970-01-01 00:00:00 UTC.
   std::int64_t (*now)(void* context) noexcept;
-  // tzset() then localtime_r(): the local fields of a time in the time zone
-  // read afresh, as localtime() reads it; false when there are none.
+  // The local fields of a time (tm_year to tm_sec at least) in the time
+  // zone as it is now (zone_watch.h gives how soon a change is seen);
+  // false when there are none.
   bool (*local_fields)(void* context, std::int64_t time, std::tm* fields) noexcept;
 };
 

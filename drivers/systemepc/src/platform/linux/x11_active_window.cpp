@@ -11,12 +11,10 @@
 // waited for with poll() on its descriptor, each for a bounded time too.
 #include "platform/linux/x11_active_window.h"
 
-#include "memory/memory.h"
 #include "platform/linux/glibc_bindings.h"
 #include "platform/linux/xcb_protocol.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -78,29 +76,46 @@ bool ready(int descriptor, short events, const deadline& until) noexcept {
 
 // --- The first contact ---------------------------------------------------
 
-// DISPLAY as XCB reads it: [protocol/][host]:number[.screen].
+// A pointer for each function of the list (xcb_protocol.h).
+struct xcb_api {
+#define SYSTEMEPC_XCB_POINTER(name, result, parameters) result(*name) parameters;
+  SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_POINTER)
+#undef SYSTEMEPC_XCB_POINTER
+};
+
+// Binds every function of the list by its name, xcb_ and the entry's.
+bool bind_all(void* library, xcb_api& api) noexcept {
+  bool bound = true;
+#define SYSTEMEPC_XCB_BIND(name, result, parameters)                                     \
+  api.name = reinterpret_cast<result(*) parameters>(find_symbol(library, "xcb_" #name)); \
+  bound = bound && api.name != nullptr;
+  SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_BIND)
+#undef SYSTEMEPC_XCB_BIND
+  return bound;
+}
+
+// DISPLAY as XCB reads it, [protocol/][host]:number[.screen]: host and
+// number from xcb_parse_display, the protocol (which it does not hand back)
+// the text before the last '/', as XCB's connection takes it.
 struct display_name {
   char protocol[16] = {};
   char host[256] = {};
   int number = 0;
 
-  bool parse(const char* name) noexcept {
-    const char* colon = std::strrchr(name, ':');
-    if (colon == nullptr) return false;
-    const char* digits = colon + 1;
-    const char* end = digits;
-    while (*end >= '0' && *end <= '9') ++end;
-    if (end == digits || (*end != '\0' && *end != '.')) return false;
-    if (std::from_chars(digits, end, number).ec != std::errc()) return false;
-    const char* start = name;
-    if (const char* slash = static_cast<const char*>(std::memchr(name, '/', colon - name))) {
-      if (slash == name || static_cast<std::size_t>(slash - name) >= sizeof protocol) return false;
-      std::memcpy(protocol, name, slash - name);
-      start = slash + 1;
+  bool parse(const xcb_api& api, const char* name) noexcept {
+    char* host_copy = nullptr;
+    int screen = 0;
+    if (api.parse_display(name, &host_copy, &number, &screen) == 0) return false;
+    const std::size_t host_length = std::strlen(host_copy);
+    const bool fits = host_length < sizeof host;
+    if (fits) std::memcpy(host, host_copy, host_length + 1);
+    std::free(host_copy);
+    if (!fits) return false;
+    if (const char* slash = std::strrchr(name, '/')) {
+      const auto length = static_cast<std::size_t>(slash - name);
+      if (length >= sizeof protocol) return false;
+      std::memcpy(protocol, name, length);
     }
-    const auto host_length = static_cast<std::size_t>(colon - start);
-    if (host_length >= sizeof host || std::memchr(start, '/', host_length) != nullptr) return false;
-    std::memcpy(host, start, host_length);
     return true;
   }
   bool unix_socket() const noexcept {
@@ -176,7 +191,7 @@ connection_attempt connect_tcp(const char* host, int number, const deadline& unt
 // --- Authorisation, as XCB finds it --------------------------------------
 
 // An MIT-MAGIC-COOKIE-1 for the display, from XAUTHORITY or ~/.Xauthority,
-// matched as libXau's XauGetBestAuthByAddr matches for XCB: by the family
+// found by libXau's XauGetBestAuthByAddr as XCB asks it: by the family
 // and address of the server's end of the connection (a Unix socket or the
 // loopback standing for this machine, named by its host name) and by the
 // display number. The first contact sends it as XCB would, so that a
@@ -189,7 +204,6 @@ struct cookie {
 constexpr std::uint16_t family_internet = 0;
 constexpr std::uint16_t family_internet6 = 6;
 constexpr std::uint16_t family_local = 256;
-constexpr std::uint16_t family_wild = 65535;
 constexpr std::string_view cookie_name = "MIT-MAGIC-COOKIE-1";
 
 // 127.0.0.1, which XCB takes for this machine (other 127.x addresses not).
@@ -243,92 +257,43 @@ struct auth_address {
   }
 };
 
-// The Xauthority file's bytes, read whole up to 1 MiB (such files are
-// small), in a block of the private memory; null when there is none.
-unsigned char* read_authority(std::size_t& size) noexcept {
-  char path[4096];
-  if (const char* named = std::getenv("XAUTHORITY"); named != nullptr && *named != '\0') {
-    if (std::strlen(named) >= sizeof path) return nullptr;
-    std::strcpy(path, named);
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || std::strlen(home) + 13 >= sizeof path) return nullptr;
-    std::strcpy(path, home);
-    std::strcat(path, "/.Xauthority");
-  }
-  const int file = open(path, O_RDONLY | O_CLOEXEC);
-  if (file < 0) return nullptr;
-  // The block as large as the file, when it tells its size; a pipe does
-  // not, nor do some special files, which say 0: those get the most.
-  constexpr std::size_t largest = 1 << 20;
-  std::size_t room = largest;
-  const off_t end = lseek(file, 0, SEEK_END);
-  if (end > 0 && static_cast<std::uint64_t>(end) < largest) room = static_cast<std::size_t>(end);
-  if (end >= 0 && lseek(file, 0, SEEK_SET) != 0) {
-    close(file);
-    return nullptr;
-  }
-  auto* bytes = static_cast<unsigned char*>(memory::allocate(room));
-  size = 0;
-  while (bytes != nullptr && size < room) {
-    const ssize_t got = read(file, bytes + size, room - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  close(file);
-  return bytes;
+// libXau's two calls, from the copy that libxcb brought in.
+struct xau_api {
+  xau_best_auth_by_address best_auth = nullptr;
+  xau_dispose_auth dispose = nullptr;
+};
+
+xau_api bind_xau(void* library) noexcept {
+  xau_api api;
+  if (library == nullptr) return api;
+  api.best_auth =
+      reinterpret_cast<xau_best_auth_by_address>(find_symbol(library, "XauGetBestAuthByAddr"));
+  api.dispose = reinterpret_cast<xau_dispose_auth>(find_symbol(library, "XauDisposeAuth"));
+  if (api.best_auth == nullptr || api.dispose == nullptr) return {};
+  return api;
 }
 
-cookie find_cookie(int s, int display_number) noexcept {
+cookie find_cookie(const xau_api& xau, int s, int display_number) noexcept {
   cookie found;
-  std::size_t size = 0;
-  unsigned char* const file = read_authority(size);
-  if (file == nullptr) return found;
+  if (xau.best_auth == nullptr) return found;
   const auth_address wanted(s);
   char number[16];
-  const std::size_t number_length = static_cast<std::size_t>(
+  const auto number_length = static_cast<unsigned int>(
       std::to_chars(number, number + sizeof number, display_number).ptr - number);
-  // Each entry: a 16-bit family, then address, number, name and data, each
-  // a 16-bit length and that many bytes, all big-endian.
-  std::size_t at = 0;
-  auto u16 = [&](std::uint16_t& value) {
-    if (at + 2 > size) return false;
-    value = static_cast<std::uint16_t>(file[at] << 8 | file[at + 1]);
-    at += 2;
-    return true;
-  };
-  auto field = [&](const unsigned char*& bytes, std::uint16_t& length) {
-    if (!u16(length) || at + length > size) return false;
-    bytes = file + at;
-    at += length;
-    return true;
-  };
-  for (;;) {
-    std::uint16_t family = 0, address_length = 0, entry_number_length = 0, name_length = 0,
-                  data_length = 0;
-    const unsigned char *address = nullptr, *entry_number = nullptr, *name = nullptr,
-                        *data = nullptr;
-    if (!u16(family) || !field(address, address_length) ||
-        !field(entry_number, entry_number_length) || !field(name, name_length) ||
-        !field(data, data_length)) {
-      break;
-    }
-    const bool address_matches =
-        family == family_wild || (family == wanted.family && address_length == wanted.length &&
-                                  std::memcmp(address, wanted.bytes, wanted.length) == 0);
-    const bool number_matches =
-        entry_number_length == 0 || (entry_number_length == number_length &&
-                                     std::memcmp(entry_number, number, number_length) == 0);
-    const bool mit = name_length == cookie_name.size() &&
-                     std::memcmp(name, cookie_name.data(), cookie_name.size()) == 0;
-    if (address_matches && number_matches && mit && data_length <= sizeof found.data) {
-      std::memcpy(found.data, data, data_length);
-      found.length = data_length;
-      break;
-    }
+  char name[cookie_name.size() + 1];
+  std::memcpy(name, cookie_name.data(), cookie_name.size());
+  name[cookie_name.size()] = '\0';
+  char* names[1] = {name};
+  const int name_lengths[1] = {static_cast<int>(cookie_name.size())};
+  xau_entry* const entry = xau.best_auth(wanted.family, static_cast<unsigned int>(wanted.length),
+                                         reinterpret_cast<const char*>(wanted.bytes), number_length,
+                                         number, 1, names, name_lengths);
+  if (entry == nullptr) return found;
+  if (entry->data_length <= sizeof found.data && entry->data != nullptr) {
+    std::memcpy(found.data, entry->data, entry->data_length);
+    found.length = entry->data_length;
   }
-  memory::release(file);
+  xau.dispose(entry);
   return found;
 }
 
@@ -372,8 +337,8 @@ contact contact_of(transfer t) noexcept {
 // and its answer; once the server has accepted the connection, one request
 // that it answers (GetInputFocus), so that a server that stops after the
 // setup is found too. A refusal is an answer: the server is alive.
-contact exchange(int s, int display_number, const deadline& until) noexcept {
-  const cookie authorisation = find_cookie(s, display_number);
+contact exchange(const xau_api& xau, int s, int display_number, const deadline& until) noexcept {
+  const cookie authorisation = find_cookie(xau, s, display_number);
   const std::uint16_t one = 1;
   const bool little_endian = *reinterpret_cast<const unsigned char*>(&one) == 1;
   unsigned char request[12 + 20 + 64] = {};
@@ -417,9 +382,10 @@ contact exchange(int s, int display_number, const deadline& until) noexcept {
 
 // Connects as XCB would and makes the exchange above, every wait within
 // wait_ms.
-contact first_contact(const char* display, int wait_ms) noexcept {
+contact first_contact(const xcb_api& xcb, const xau_api& xau, const char* display,
+                      int wait_ms) noexcept {
   display_name name;
-  if (!name.parse(display)) return contact::unreachable;  // XCB would refuse it too
+  if (!name.parse(xcb, display)) return contact::unreachable;  // XCB would refuse it too
   const deadline until(wait_ms);
   connection_attempt attempt{-1, false};
   if (name.unix_socket()) {
@@ -433,7 +399,7 @@ contact first_contact(const char* display, int wait_ms) noexcept {
     attempt = connect_tcp(name.host, name.number, until);
   }
   if (attempt.socket < 0) return attempt.timed_out ? contact::silent : contact::unreachable;
-  const contact result = exchange(attempt.socket, name.number, until);
+  const contact result = exchange(xau, attempt.socket, name.number, until);
   close(attempt.socket);
   return result;
 }
@@ -449,24 +415,6 @@ std::uint32_t name_hash(const char* name) noexcept {
 }
 
 // --- XCB -----------------------------------------------------------------
-
-// A pointer for each function of the list (xcb_protocol.h).
-struct xcb_api {
-#define SYSTEMEPC_XCB_POINTER(name, result, parameters) result(*name) parameters;
-  SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_POINTER)
-#undef SYSTEMEPC_XCB_POINTER
-};
-
-// Binds every function of the list by its name, xcb_ and the entry's.
-bool bind_all(void* library, xcb_api& api) noexcept {
-  bool bound = true;
-#define SYSTEMEPC_XCB_BIND(name, result, parameters)                                     \
-  api.name = reinterpret_cast<result(*) parameters>(find_symbol(library, "xcb_" #name)); \
-  bound = bound && api.name != nullptr;
-  SYSTEMEPC_XCB_FUNCTIONS(SYSTEMEPC_XCB_BIND)
-#undef SYSTEMEPC_XCB_BIND
-  return bound;
-}
 
 // One connection for the length of a lookup. Once a reply fails to come in
 // time the connection counts as silent, and every later reply is none.
@@ -613,27 +561,37 @@ host_window look_up(const xcb_api& api, const char* display, int wait_ms,
 host_window own_active_window() noexcept {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') return {0, false};
-  // The first contact needs no X library: a display that does not answer
-  // is found so whatever the host has installed.
-  const std::uint32_t hash = name_hash(display);
-  const bool silent_before = silent_display.load(std::memory_order_relaxed) == hash;
-  const int wait_ms = silent_before ? silent_again_ms : answer_ms;
-  switch (first_contact(display, wait_ms)) {
-    case contact::silent:
-      silent_display.store(hash, std::memory_order_relaxed);
-      return {0, true};
-    case contact::unreachable:
-      return {0, false};  // XCB would fail at once too; the programs as well
-    case contact::answered:
-      break;
-  }
-  if (silent_before) silent_display.store(0, std::memory_order_relaxed);
-
+  // Without libxcb no X program could show a box either (they all reach the
+  // display through it): there is nothing to wait for.
   void* library = open_library("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) return {0, false};
   xcb_api api{};
-  const host_window found =
-      bind_all(library, api) ? look_up(api, display, wait_ms, hash) : host_window{0, false};
+  if (!bind_all(library, api)) {
+    close_library(library);
+    return {0, false};
+  }
+  // libXau came in with libxcb; without it the first contact carries no
+  // cookie.
+  void* authority = open_library("libXau.so.6", RTLD_LAZY | RTLD_LOCAL);
+  const xau_api xau = bind_xau(authority);
+  const std::uint32_t hash = name_hash(display);
+  const bool silent_before = silent_display.load(std::memory_order_relaxed) == hash;
+  host_window found{0, false};
+  switch (first_contact(api, xau, display, silent_before ? silent_again_ms : answer_ms)) {
+    case contact::silent:
+      silent_display.store(hash, std::memory_order_relaxed);
+      found = {0, true};
+      break;
+    case contact::unreachable:
+      break;  // XCB would fail at once too; the programs as well
+    case contact::answered:
+      // Alive again: its replies, and its next first contact, get the
+      // whole wait.
+      if (silent_before) silent_display.store(0, std::memory_order_relaxed);
+      found = look_up(api, display, answer_ms, hash);
+      break;
+  }
+  if (authority != nullptr) close_library(authority);
   close_library(library);
   return found;
 }

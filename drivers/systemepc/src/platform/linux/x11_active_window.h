@@ -19,10 +19,10 @@ struct host_window {
 // (and its WM_CLIENT_MACHINE, where set, is this machine); no window
 // otherwise, also when no display or no X client library can be reached.
 // Each wait for the display is bounded: the first contact, made before the
-// X client library connects, and each reply; a display found silent is
-// given a short wait only at its next lookup. Opens and closes its own
-// connection; never prints, and an unknown window is an answer, not an
-// error.
+// X client library connects, and each reply; a display found silent gets a
+// short first contact at its next lookups, until it answers one. Opens and
+// closes its own connection; never prints, and an unknown window is an
+// answer, not an error.
 host_window own_active_window() noexcept;
 
 }  // namespace systemepc::platform::x11

@@ -1,6 +1,7 @@
-// The XCB functions and types the library uses, as the X protocol lays them
-// out, and the predefined atoms: the XCB client library is loaded at run
-// time, never linked, so its headers are not needed to build. The tests' own
+// The XCB and libXau functions and types the library uses, as the X
+// protocol and the libraries lay them out, and the predefined atoms: the
+// libraries are loaded at run time, never linked, so their headers are not
+// needed to build. The tests' own
 // X client is made from the same list and types.
 #pragma once
 
@@ -48,12 +49,32 @@ inline constexpr std::uint32_t atom_window = 33;
 inline constexpr std::uint32_t atom_wm_client_machine = 36;
 inline constexpr std::uint32_t atom_wm_name = 39;
 
+// An entry of the Xauthority file as libXau hands it back
+// (XauGetBestAuthByAddr), freed with XauDisposeAuth.
+struct xau_entry {
+  unsigned short family;
+  unsigned short address_length;
+  char* address;
+  unsigned short number_length;
+  char* number;
+  unsigned short name_length;
+  char* name;
+  unsigned short data_length;
+  char* data;
+};
+using xau_best_auth_by_address = xau_entry* (*)(unsigned int family, unsigned int address_length,
+                                                const char* address, unsigned int number_length,
+                                                const char* number, int types_length,
+                                                char** type_names, const int* type_lengths);
+using xau_dispose_auth = void (*)(xau_entry* entry);
+
 }  // namespace systemepc::platform::xcb
 
 // The XCB functions the library calls, each as name (after xcb_), result and
 // parameters, in the types above: the one list that tables of pointers and
 // their binding are made from.
 #define SYSTEMEPC_XCB_FUNCTIONS(X)                                                              \
+  X(parse_display, int, (const char*, char**, int*, int*))                                      \
   X(connect, xcb_connection*, (const char*, int*))                                              \
   X(connection_has_error, int, (xcb_connection*))                                               \
   X(disconnect, void, (xcb_connection*))                                                        \
