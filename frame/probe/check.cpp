@@ -6,6 +6,9 @@
 //                odd channel texts and null arguments;
 //   enumerable   asking the six name operations for channels 0, 1, 2...
 //                reaches the empty text within 64 channels;
+//   live         each channel the description declares live (ea, ead)
+//                answers something other than the undefined value within
+//                three readings (only with live lines);
 //   twins        each c and std name gives what its unprefixed twin gives
 //                (c against std where the unprefixed one is missing):
 //                ctitre and cdetail answer texts of their own;
@@ -70,6 +73,9 @@ constexpr int attempts = 3;
 constexpr std::size_t readings = 8;
 // The channel a conventions call on a setter prefers, where it may set it.
 constexpr int preferred_channel = 9;
+// What an input channel a driver does not define answers (core/core.h).
+constexpr int core_undefined_analog = 777;
+constexpr double core_undefined_real = -777.0;
 
 void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
@@ -512,6 +518,27 @@ void check_enumerable(checker& c) {
   }
 }
 
+void check_live(checker& c) {
+  const host::driver_description& d = c.description();
+  if (d.live_channels("ea").empty() && d.live_channels("ead").empty()) return;
+  c.begin("live");
+  const copied_result undefined_analog = copy_result(value{core_undefined_analog});
+  const copied_result undefined_real = copy_result(value{core_undefined_real});
+  for (const std::string_view op : host::driver_description::live_inputs) {
+    const copied_result& undefined = op == "ea" ? undefined_analog : undefined_real;
+    for (const std::int32_t channel : d.live_channels(op)) {
+      const arguments args{channel};
+      if (!c.need({op}, describe(op, args))) break;
+      bool answered = false;
+      for (int attempt = 0; attempt < attempts && !answered; ++attempt)
+        answered = !(c.run(op, args) == undefined);
+      c.record(answered, describe(op, args) + " answers " + show_result(undefined) +
+                             ", the undefined value, on a channel the description declares "
+                             "live");
+    }
+  }
+}
+
 void check_twins(checker& c) {
   c.begin("twins");
   for (const entry_point& e : entry_points::all) {
@@ -775,6 +802,7 @@ int run_check(const driver& d, const host::driver_description& description,
   check_undecorated(c);
   check_not_null(c);
   check_enumerable(c);
+  check_live(c);
   check_twins(c);
   check_double_forms(c);
   check_text_forms(c);
