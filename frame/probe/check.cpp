@@ -51,6 +51,7 @@
 #include "measured_call/measured_call.h"
 #include "os.h"
 #include "text.h"
+#include "entry_points/reach.h"
 #include "textnum/rounding.h"
 
 namespace systemepc::probe {
@@ -105,19 +106,36 @@ std::string show_result(const copied_result& r) {
   return show(r);
 }
 
-// The operation of the description that an entry point reaches: the input
-// ea, ead, eb or the output sa, sad, sb (the double and text forms of the
-// analog stems reach the real forms); empty for any other.
+// The operation of the description that an entry point reaches (its
+// reach): the input ea, ead, eb or the output sa, sad, sb; empty for any
+// other.
 std::string_view description_op(const entry_point& e) {
-  const bool integer = e.form == form::integer;
-  if (e.stem == "ea") return integer ? "ea" : "ead";
-  if (e.stem == "sa") return integer ? "sa" : "sad";
-  if (e.stem == "eb" || e.stem == "sb") return e.stem;
-  return {};
+  const entry_points::operation op = entry_points::reach_of(e).operation;
+  return entry_points::is_input(op) || entry_points::is_output(op) ? entry_points::name(op)
+                                                                   : std::string_view{};
 }
 
-bool is_setter(const entry_point& e) { return e.stem == "sa" || e.stem == "sb"; }
-bool is_input(const entry_point& e) { return e.stem == "ea" || e.stem == "eb"; }
+bool is_setter(const entry_point& e) {
+  return entry_points::is_output(entry_points::reach_of(e).operation);
+}
+bool is_input(const entry_point& e) {
+  return entry_points::is_input(entry_points::reach_of(e).operation);
+}
+
+// The name of the entry point that is the core operation an entry point
+// reaches (the real form of an analog stem, the integer form of a binary
+// one; sb has no unprefixed name: its std twin stands in).
+std::string_view core_of(const entry_point* e) {
+  if (e == nullptr) return {};
+  const entry_point* core = entry_points::entry_of(entry_points::reach_of(*e).operation);
+  return core != nullptr ? core->name : std::string_view{};
+}
+
+// A double argument as the core operation receives it.
+value received(entry_points::rounding r, double x) {
+  if (r == entry_points::rounding::channel) return textnum::round_channel(x);
+  return x;
+}
 
 // The channel a call's first argument reaches where it is sure: an int as
 // it is, a double by the double forms' rounding, a text only when it is a
@@ -348,19 +366,6 @@ class checker {
 std::string_view name_of(family f, std::string_view stem, form fo) {
   const entry_point* e = entry_points::find(f, stem, fo);
   return e != nullptr ? e->name : std::string_view{};
-}
-std::string_view plain(std::string_view stem, form fo) { return name_of(family::plain, stem, fo); }
-
-// The core operation a double or text form of a stem reaches: the real form
-// of an analog stem, the integer form of a binary one (sb has no
-// unprefixed name: its std twin stands in).
-std::string_view core_of(std::string_view stem) {
-  for (const family f : {family::plain, family::std_}) {
-    for (const form fo : {form::real, form::integer}) {
-      if (const std::string_view n = name_of(f, stem, fo); !n.empty()) return n;
-    }
-  }
-  return {};
 }
 
 // The twins check's calls of each signature: the same channels for every
@@ -609,17 +614,13 @@ void check_double_forms(checker& c) {
       {"nsb", {-0.5}},
   };
   for (const form_case& k : cases) {
+    const entry_point* e = entry_points::find(family::plain, k.stem, form::double_);
+    if (e == nullptr) continue;
+    const entry_points::reach r = entry_points::reach_of(*e);
     arguments form_args(k.args.begin(), k.args.end());
-    arguments core_args{textnum::round_channel(k.args[0])};
-    if (k.args.size() == 2) {
-      if (std::string_view(k.stem) == "sb") {
-        core_args.push_back(textnum::round_channel(k.args[1]));
-      } else {
-        core_args.push_back(k.args[1]);
-      }
-    }
-    c.agree(plain(k.stem, form::double_), form_args, core_of(k.stem), core_args, std::nullopt,
-            as_double);
+    arguments core_args{received(r.channel, k.args[0])};
+    if (k.args.size() == 2) core_args.push_back(received(r.value, k.args[1]));
+    c.agree(e->name, form_args, core_of(e), core_args, std::nullopt, as_double);
   }
 }
 
@@ -669,7 +670,8 @@ void check_text_forms(checker& c) {
   };
   for (const text_case& k : cases) {
     const written how = k.how;
-    c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(k.stem), k.core_args, std::nullopt,
+    const entry_point* e = entry_points::find(k.f, k.stem, form::text);
+    c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(e), k.core_args, std::nullopt,
             [how](copied_result r) {
               if (how == written::name) return r;
               std::string text;
