@@ -51,6 +51,7 @@
 #include "measured_call/measured_call.h"
 #include "os.h"
 #include "text.h"
+#include "core/null_core.h"
 #include "entry_points/reach.h"
 #include "textnum/rounding.h"
 
@@ -74,9 +75,6 @@ constexpr int attempts = 3;
 constexpr std::size_t readings = 8;
 // The channel a conventions call on a setter prefers, where it may set it.
 constexpr int preferred_channel = 9;
-// What an input channel a driver does not define answers (core/core.h).
-constexpr int core_undefined_analog = 777;
-constexpr double core_undefined_real = -777.0;
 
 void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
@@ -527,11 +525,11 @@ void check_live(checker& c) {
   const host::driver_description& d = c.description();
   if (d.live_channels("ea").empty() && d.live_channels("ead").empty()) return;
   c.begin("live");
-  const copied_result undefined_analog = copy_result(value{core_undefined_analog});
-  const copied_result undefined_real = copy_result(value{core_undefined_real});
   for (const std::string_view op : host::driver_description::live_inputs) {
-    const copied_result& undefined = op == "ea" ? undefined_analog : undefined_real;
     for (const std::int32_t channel : d.live_channels(op)) {
+      // What a channel the driver does not define answers: the null core's.
+      const copied_result undefined = copy_result(op == "ea" ? value{core::null::ea(channel)}
+                                                             : value{core::null::ead(channel)});
       const arguments args{channel};
       if (!c.need({op}, describe(op, args))) break;
       bool answered = false;
