@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "host/quoted.h"
+
 namespace systemepc::host {
 
 namespace {
@@ -27,24 +29,6 @@ bool covers(const std::vector<channel_range>& ranges, std::int64_t channel) {
     if (channel >= r.first && channel <= r.last) return true;
   }
   return false;
-}
-
-// A word as a fault shows it: quoted, any byte outside printable ASCII as
-// \xHH, so that the message stays one readable line.
-std::string quoted(std::string_view word) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string s(1, '\'');
-  for (const char c : word) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      s += c;
-    } else {
-      s += "\\x";
-      s += hex[b >> 4];
-      s += hex[b & 0xF];
-    }
-  }
-  return s + '\'';
 }
 
 // An optional '-' and decimal digits, within int.

@@ -207,7 +207,7 @@ TEST(driver_description, a_malformed_line_is_named_with_its_fault) {
        "d.check:1: unknown word 'blocks' after 'calibration' (only 'returns')"},
       {"calibration returns now", "d.check:1: unexpected word 'now' after 'calibration returns'"},
       {"set sa \x01\xE9",
-       "d.check:1: bad channel '\\x01\\xE9' (a decimal int, a range a-b or all)"},
+       "d.check:1: bad channel '\\x01\\xe9' (a decimal int, a range a-b or all)"},
   };
   for (const row& r : rows) {
     driver_description d;
