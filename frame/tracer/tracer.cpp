@@ -7,7 +7,7 @@
 #include "entry_points/table.h"
 #include "entry_points/visit.h"
 #include "measured_call/measured_call.h"
-#include "tracer/call.h"
+#include "tracer/call_entry.h"
 #include "tracer/channels.h"
 #include "tracer/os.h"
 

@@ -18,7 +18,7 @@
 #include "entry_points/table.h"
 #include "fake_os.h"
 #include "measured_call/measured_call.h"
-#include "tracer/call.h"
+#include "tracer/call_entry.h"
 #include "tracer/tracer.h"
 
 namespace fake_driver {
