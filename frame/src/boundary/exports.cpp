@@ -19,14 +19,14 @@ namespace systemepc::boundary {
 
 namespace {
 
-const char* text_result(std::string_view text) noexcept { return the_results().store(text); }
+const char* text_result(std::string_view text) noexcept { return result_string().store(text); }
 
 const char* real_result(double value) noexcept {
-  return the_results().store_real(textnum::narrow(value));
+  return result_string().store_real(textnum::narrow(value));
 }
 
 const char* integer_result(std::int32_t value) noexcept {
-  return the_results().store_integer(value);
+  return result_string().store_integer(value);
 }
 
 // The core operation of a reach, called with the channel and value as it
