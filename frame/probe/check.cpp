@@ -697,7 +697,7 @@ void check_result_text(checker& c) {
       {family::plain, "nea", form::integer, {0}},  {family::c, "nea", form::real, {1}},
       {family::std_, "neb", form::integer, {0}},   {family::c, "eb", form::text, {"0"}},
       {family::std_, "nea", form::text, {"2"}},    {family::plain, "nsb", form::double_, {1.0}},
-      {family::plain, "titre", form::integer, {}}, {family::c, "detail", form::integer, {}},
+      {family::plain, "titre", form::sole, {}}, {family::c, "detail", form::sole, {}},
       {family::c, "sb", form::text, {"7", "-3"}},
   };
   const call numbers[] = {

@@ -167,10 +167,10 @@ const char* names::double_(double c) noexcept {
 }
 const char* names::text(const char* c) noexcept { return answer<const char*, nea_, form::text>(c); }
 
-const char* titre::integer() noexcept { return answer<const char*, titre_, form::integer>(); }
-const char* detail::integer() noexcept { return answer<const char*, detail_, form::integer>(); }
-const char* calibration::integer(const char* text) noexcept {
-  return answer<const char*, calibration_, form::integer>(text);
+const char* titre::sole() noexcept { return answer<const char*, titre_, form::sole>(); }
+const char* detail::sole() noexcept { return answer<const char*, detail_, form::sole>(); }
+const char* calibration::sole(const char* text) noexcept {
+  return answer<const char*, calibration_, form::sole>(text);
 }
 
 }  // namespace systemepc::tracer::fallback

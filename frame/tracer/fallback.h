@@ -58,13 +58,13 @@ struct nsa : names {};
 struct nsb : names {};
 
 struct titre {
-  static const char* integer() noexcept;
+  static const char* sole() noexcept;
 };
 struct detail {
-  static const char* integer() noexcept;
+  static const char* sole() noexcept;
 };
 struct calibration {
-  static const char* integer(const char* text) noexcept;
+  static const char* sole(const char* text) noexcept;
 };
 
 }  // namespace systemepc::tracer::fallback
