@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "host/quoted.h"
+
 namespace systemepc::host {
 
 namespace {
@@ -27,24 +29,6 @@ bool covers(const std::vector<channel_range>& ranges, std::int64_t channel) {
     if (channel >= r.first && channel <= r.last) return true;
   }
   return false;
-}
-
-// A word as a fault shows it: quoted, any byte outside printable ASCII as
-// \xHH, so that the message stays one readable line.
-std::string quoted(std::string_view word) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string s(1, '\'');
-  for (const char c : word) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      s += c;
-    } else {
-      s += "\\x";
-      s += hex[b >> 4];
-      s += hex[b & 0xF];
-    }
-  }
-  return s + '\'';
 }
 
 // An optional '-' and decimal digits, within int.
@@ -127,9 +111,10 @@ bool parse_line(const std::vector<std::string_view>& words, driver_description& 
     out.set_calibration_returns();
     return true;
   }
-  const bool input = keyword == "moving";
+  const bool live = keyword == "live";
+  const bool input = keyword == "moving" || live;
   if (!input && keyword != "set" && keyword != "never") {
-    fault = "unknown word " + quoted(keyword) + " (moving, set, never or calibration)";
+    fault = "unknown word " + quoted(keyword) + " (moving, live, set, never or calibration)";
     return false;
   }
   const std::string kind(keyword);
@@ -138,11 +123,21 @@ bool parse_line(const std::vector<std::string_view>& words, driver_description& 
     return false;
   }
   const std::string_view op = words[1];
-  const bool known = input ? index_in(driver_description::inputs, op).has_value()
-                           : index_in(driver_description::outputs, op).has_value();
+  if (live && op == "eb") {
+    fault =
+        "'live eb' cannot be checked: eb's undefined answer 0 is also a reading (live takes ea "
+        "or ead)";
+    return false;
+  }
+  const bool known = live    ? index_in(driver_description::live_inputs, op).has_value()
+                     : input ? index_in(driver_description::inputs, op).has_value()
+                             : index_in(driver_description::outputs, op).has_value();
   if (!known) {
     fault = "unknown operation " + quoted(op) + " after '" + kind + "' (" +
-            (input ? "an input: ea, ead or eb" : "an output: sa, sad or sb") + ")";
+            (live    ? "an analog input: ea or ead"
+             : input ? "an input: ea, ead or eb"
+                     : "an output: sa, sad or sb") +
+            ")";
     return false;
   }
   if (words.size() < 3) {
@@ -153,10 +148,17 @@ bool parse_line(const std::vector<std::string_view>& words, driver_description& 
   for (std::size_t i = 2; i < words.size(); ++i) {
     const std::optional<channel_range> r = parse_channels(words[i], fault);
     if (!r) return false;
+    if (live && std::int64_t{r->last} - r->first >= driver_description::live_range_limit) {
+      fault = "too many channels in " + quoted(words[i]) + " after 'live' (the check reads each: " +
+              std::to_string(driver_description::live_range_limit) + " at most)";
+      return false;
+    }
     ranges.push_back(*r);
   }
   for (const channel_range& r : ranges) {
-    if (input) {
+    if (live) {
+      out.add_live(op, r);
+    } else if (input) {
       out.add_moving(op, r);
     } else if (keyword == "set") {
       out.add_set(op, r);
@@ -209,6 +211,23 @@ std::optional<std::int32_t> driver_description::settable_channel(std::string_vie
 
 void driver_description::add_moving(std::string_view input, channel_range channels) {
   if (const std::optional<std::size_t> i = index_in(inputs, input)) moving_[*i].push_back(channels);
+}
+
+void driver_description::add_live(std::string_view input, channel_range channels) {
+  if (const std::optional<std::size_t> i = index_in(live_inputs, input))
+    live_[*i].push_back(channels);
+}
+
+std::vector<std::int32_t> driver_description::live_channels(std::string_view input) const {
+  std::vector<std::int32_t> channels;
+  const std::optional<std::size_t> i = index_in(live_inputs, input);
+  if (!i) return channels;
+  for (const channel_range& r : live_[*i]) {
+    for (std::int64_t c = r.first; c <= r.last; ++c) channels.push_back(static_cast<std::int32_t>(c));
+  }
+  std::sort(channels.begin(), channels.end());
+  channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+  return channels;
 }
 
 void driver_description::add_set(std::string_view output, channel_range channels) {

@@ -5,15 +5,18 @@
 //
 //   # comments run to the end of the line; blank lines are ignored
 //   moving ea 0-2        inputs whose answer may change between two readings
+//   live ea 0-1          inputs that must answer a reading, not the undefined value
 //   set sa all           outputs the check may set
 //   never sa 0           outputs it must never touch (wins over set)
 //   calibration returns  calibration returns at once: the check may call it
 //
-// moving takes an input operation (ea, ead, eb), set and never an output
-// operation (sa, sad, sb: the binary-output set); each covers its c and std
-// twins and its double and text forms (ceadstr reads ead's channels,
-// sbdouble sets sb's). Channels: one or more of a decimal int (-1, 7), a
-// range a-b with a <= b (-5--1), or all.
+// moving takes an input operation (ea, ead, eb), live an analog one (ea,
+// ead: eb's undefined answer 0 is also a reading, so it cannot be told), set
+// and never an output operation (sa, sad, sb: the binary-output set); each
+// covers its c and std twins and its double and text forms (ceadstr reads
+// ead's channels, sbdouble sets sb's). Channels: one or more of a decimal
+// int (-1, 7), a range a-b with a <= b (-5--1), or all; a live line's
+// channels are each read, so at most live_range_limit of them a range.
 //
 // An empty description is the safe reading: no input known to move, no
 // output the check may set, calibration never called.
@@ -42,6 +45,9 @@ class driver_description {
   bool may_set(std::string_view output, std::int32_t channel) const;
   // Whether calibration returns at once.
   bool calibration_returns() const { return calibration_returns_; }
+  // The channels on which input operation "ea" or "ead" must answer a
+  // reading, ascending, each once.
+  std::vector<std::int32_t> live_channels(std::string_view input) const;
 
   // The channel of an output the check may set nearest to preferred (the
   // lower of two as near), if it may set any.
@@ -52,17 +58,23 @@ class driver_description {
   void add_moving(std::string_view input, channel_range channels);
   void add_set(std::string_view output, channel_range channels);
   void add_never(std::string_view output, channel_range channels);
+  void add_live(std::string_view input, channel_range channels);
   void set_calibration_returns() { calibration_returns_ = true; }
 
   // The operations, in the order the lists above give them.
   static constexpr std::array<std::string_view, 3> inputs = {"ea", "ead", "eb"};
   static constexpr std::array<std::string_view, 3> outputs = {"sa", "sad", "sb"};
+  // The inputs a live line takes: those with an undefined answer no reading gives.
+  static constexpr std::array<std::string_view, 2> live_inputs = {"ea", "ead"};
+  // The most channels one range of a live line may hold.
+  static constexpr std::int64_t live_range_limit = 256;
 
  private:
   using ranges = std::vector<channel_range>;
   std::array<ranges, 3> moving_;
   std::array<ranges, 3> set_;
   std::array<ranges, 3> never_;
+  std::array<ranges, 2> live_;
   bool calibration_returns_ = false;
 };
 

@@ -6,6 +6,9 @@
 //                odd channel texts and null arguments;
 //   enumerable   asking the six name operations for channels 0, 1, 2...
 //                reaches the empty text within 64 channels;
+//   live         each channel the description declares live (ea, ead)
+//                answers something other than the undefined value within
+//                three readings (only with live lines);
 //   twins        each c and std name gives what its unprefixed twin gives
 //                (c against std where the unprefixed one is missing):
 //                ctitre and cdetail answer texts of their own;
@@ -48,6 +51,8 @@
 #include "measured_call/measured_call.h"
 #include "os.h"
 #include "text.h"
+#include "core/null_core.h"
+#include "entry_points/reach.h"
 #include "textnum/rounding.h"
 
 namespace systemepc::probe {
@@ -99,19 +104,36 @@ std::string show_result(const copied_result& r) {
   return show(r);
 }
 
-// The operation of the description that an entry point reaches: the input
-// ea, ead, eb or the output sa, sad, sb (the double and text forms of the
-// analog stems reach the real forms); empty for any other.
+// The operation of the description that an entry point reaches (its
+// reach): the input ea, ead, eb or the output sa, sad, sb; empty for any
+// other.
 std::string_view description_op(const entry_point& e) {
-  const bool integer = e.form == form::integer;
-  if (e.stem == "ea") return integer ? "ea" : "ead";
-  if (e.stem == "sa") return integer ? "sa" : "sad";
-  if (e.stem == "eb" || e.stem == "sb") return e.stem;
-  return {};
+  const entry_points::operation op = entry_points::reach_of(e).operation;
+  return entry_points::is_input(op) || entry_points::is_output(op) ? entry_points::name(op)
+                                                                   : std::string_view{};
 }
 
-bool is_setter(const entry_point& e) { return e.stem == "sa" || e.stem == "sb"; }
-bool is_input(const entry_point& e) { return e.stem == "ea" || e.stem == "eb"; }
+bool is_setter(const entry_point& e) {
+  return entry_points::is_output(entry_points::reach_of(e).operation);
+}
+bool is_input(const entry_point& e) {
+  return entry_points::is_input(entry_points::reach_of(e).operation);
+}
+
+// The name of the entry point that is the core operation an entry point
+// reaches (the real form of an analog stem, the integer form of a binary
+// one; sb has no unprefixed name: its std twin stands in).
+std::string_view core_of(const entry_point* e) {
+  if (e == nullptr) return {};
+  const entry_point* core = entry_points::entry_of(entry_points::reach_of(*e).operation);
+  return core != nullptr ? core->name : std::string_view{};
+}
+
+// A double argument as the core operation receives it.
+value received(entry_points::rounding r, double x) {
+  if (r == entry_points::rounding::channel) return textnum::round_channel(x);
+  return x;
+}
 
 // The channel a call's first argument reaches where it is sure: an int as
 // it is, a double by the double forms' rounding, a text only when it is a
@@ -343,19 +365,6 @@ std::string_view name_of(family f, std::string_view stem, form fo) {
   const entry_point* e = entry_points::find(f, stem, fo);
   return e != nullptr ? e->name : std::string_view{};
 }
-std::string_view plain(std::string_view stem, form fo) { return name_of(family::plain, stem, fo); }
-
-// The core operation a double or text form of a stem reaches: the real form
-// of an analog stem, the integer form of a binary one (sb has no
-// unprefixed name: its std twin stands in).
-std::string_view core_of(std::string_view stem) {
-  for (const family f : {family::plain, family::std_}) {
-    for (const form fo : {form::real, form::integer}) {
-      if (const std::string_view n = name_of(f, stem, fo); !n.empty()) return n;
-    }
-  }
-  return {};
-}
 
 // The twins check's calls of each signature: the same channels for every
 // driver; the description decides which setter calls are made.
@@ -512,6 +521,27 @@ void check_enumerable(checker& c) {
   }
 }
 
+void check_live(checker& c) {
+  const host::driver_description& d = c.description();
+  if (d.live_channels("ea").empty() && d.live_channels("ead").empty()) return;
+  c.begin("live");
+  for (const std::string_view op : host::driver_description::live_inputs) {
+    for (const std::int32_t channel : d.live_channels(op)) {
+      // What a channel the driver does not define answers: the null core's.
+      const copied_result undefined = copy_result(op == "ea" ? value{core::null::ea(channel)}
+                                                             : value{core::null::ead(channel)});
+      const arguments args{channel};
+      if (!c.need({op}, describe(op, args))) break;
+      bool answered = false;
+      for (int attempt = 0; attempt < attempts && !answered; ++attempt)
+        answered = !(c.run(op, args) == undefined);
+      c.record(answered, describe(op, args) + " answers " + show_result(undefined) +
+                             ", the undefined value, on a channel the description declares "
+                             "live");
+    }
+  }
+}
+
 void check_twins(checker& c) {
   c.begin("twins");
   for (const entry_point& e : entry_points::all) {
@@ -582,17 +612,13 @@ void check_double_forms(checker& c) {
       {"nsb", {-0.5}},
   };
   for (const form_case& k : cases) {
+    const entry_point* e = entry_points::find(family::plain, k.stem, form::double_);
+    if (e == nullptr) continue;
+    const entry_points::reach r = entry_points::reach_of(*e);
     arguments form_args(k.args.begin(), k.args.end());
-    arguments core_args{textnum::round_channel(k.args[0])};
-    if (k.args.size() == 2) {
-      if (std::string_view(k.stem) == "sb") {
-        core_args.push_back(textnum::round_channel(k.args[1]));
-      } else {
-        core_args.push_back(k.args[1]);
-      }
-    }
-    c.agree(plain(k.stem, form::double_), form_args, core_of(k.stem), core_args, std::nullopt,
-            as_double);
+    arguments core_args{received(r.channel, k.args[0])};
+    if (k.args.size() == 2) core_args.push_back(received(r.value, k.args[1]));
+    c.agree(e->name, form_args, core_of(e), core_args, std::nullopt, as_double);
   }
 }
 
@@ -642,7 +668,8 @@ void check_text_forms(checker& c) {
   };
   for (const text_case& k : cases) {
     const written how = k.how;
-    c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(k.stem), k.core_args, std::nullopt,
+    const entry_point* e = entry_points::find(k.f, k.stem, form::text);
+    c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(e), k.core_args, std::nullopt,
             [how](copied_result r) {
               if (how == written::name) return r;
               std::string text;
@@ -670,7 +697,7 @@ void check_result_text(checker& c) {
       {family::plain, "nea", form::integer, {0}},  {family::c, "nea", form::real, {1}},
       {family::std_, "neb", form::integer, {0}},   {family::c, "eb", form::text, {"0"}},
       {family::std_, "nea", form::text, {"2"}},    {family::plain, "nsb", form::double_, {1.0}},
-      {family::plain, "titre", form::integer, {}}, {family::c, "detail", form::integer, {}},
+      {family::plain, "titre", form::sole, {}}, {family::c, "detail", form::sole, {}},
       {family::c, "sb", form::text, {"7", "-3"}},
   };
   const call numbers[] = {
@@ -775,6 +802,7 @@ int run_check(const driver& d, const host::driver_description& description,
   check_undecorated(c);
   check_not_null(c);
   check_enumerable(c);
+  check_live(c);
   check_twins(c);
   check_double_forms(c);
   check_text_forms(c);

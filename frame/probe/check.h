@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver.h"
+#include "calls.h"
 #include "host/description.h"
 
 namespace systemepc::probe {

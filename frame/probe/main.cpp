@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "check.h"
-#include "driver.h"
+#include "calls.h"
 #include "entry_points/table.h"
 #include "host/description.h"
 #include "os.h"

@@ -5,14 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "entry_points/reach.h"
 #include "textnum/rounding.h"
 #include "textnum/textnum.h"
 
 namespace systemepc::probe {
 
 namespace {
-
-using entry_points::form;
 
 void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
@@ -27,24 +26,28 @@ std::string count_of(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 std::optional<input_reading> input_read_by(const traced_call& call) {
-  const entry_points::entry_point& e = *call.entry;
-  if (e.stem != "ea" && e.stem != "eb") return std::nullopt;
+  using entry_points::rounding;
+  const entry_points::reach reach = entry_points::reach_of(*call.entry);
+  if (!entry_points::is_input(reach.operation)) return std::nullopt;
   input_reading r;
-  r.input = e.stem == "eb" ? "eb" : e.form == form::integer ? "ea" : "ead";
+  r.input = entry_points::name(reach.operation);
   const traced_value& first = call.arguments.at(0);
-  switch (e.form) {
-    case form::integer:
-    case form::real:
+  const char* text = first.null ? nullptr : first.text.c_str();
+  switch (reach.channel) {
+    case rounding::as_given:
       r.channel = first.integer;
       break;
-    case form::double_:
+    case rounding::channel:
       r.channel = textnum::round_channel(first.real);
       break;
-    case form::text: {
-      const char* text = first.null ? nullptr : first.text.c_str();
-      r.channel = e.stem == "ea" ? textnum::read_real_channel(text) : textnum::read_integer32(text);
+    case rounding::text_real_channel:
+      r.channel = textnum::read_real_channel(text);
       break;
-    }
+    case rounding::text_integer:
+      r.channel = textnum::read_integer32(text);
+      break;
+    default:
+      break;
   }
   return r;
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver.h"
+#include "calls.h"
 #include "os.h"
 
 namespace systemepc::probe {

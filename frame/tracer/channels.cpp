@@ -7,7 +7,7 @@
 
 namespace systemepc::tracer {
 
-using entry_points::form;
+using entry_points::rounding;
 
 namespace {
 
@@ -41,24 +41,27 @@ bool widened(float f, double& out) noexcept {
 
 channel_reached channel_of(const entry_points::entry_point& e, const value& first) noexcept {
   channel_reached r;
-  switch (e.form) {
-    case form::integer:
-    case form::real:
+  switch (entry_points::reach_of(e).channel) {
+    case rounding::as_given:
       r.channel = first.integer;
       break;
-    case form::double_:
+    case rounding::channel:
       r.channel = textnum::round_channel(first.real);
       r.rounded = !is_channel_number(first.real, r.channel);
       break;
-    case form::text:
-      if (e.stem.ends_with('a')) {
-        const float read = textnum::read_real(first.text);
-        r.channel = textnum::round_text_channel(read);
-        double as_double = 0.0;
-        r.rounded = !widened(read, as_double) || !is_channel_number(as_double, r.channel);
-      } else {
-        r.channel = textnum::read_integer32(first.text);
-      }
+    case rounding::text_real_channel: {
+      const float read = textnum::read_real(first.text);
+      r.channel = textnum::round_text_channel(read);
+      double as_double = 0.0;
+      r.rounded = !widened(read, as_double) || !is_channel_number(as_double, r.channel);
+      break;
+    }
+    case rounding::text_integer:
+      r.channel = textnum::read_integer32(first.text);
+      break;
+    case rounding::none:
+    case rounding::text_real:
+    case rounding::text:
       break;
   }
   return r;

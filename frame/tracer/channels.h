@@ -1,15 +1,15 @@
 // Which channel a call reaches, and which name list names the channels of
 // its kind: the tracer notes a call on a channel its driver does not name.
-// The channel is worked out as the frame does for each form: as given
-// (integer and real forms), by the channel-number rounding (double forms),
-// by the text channel rounding of the real read (analog text forms) or the
-// low 32 bits of the integer read (binary text forms).
+// Both are the entry point's reach (entry_points/reach.h), as the frame's
+// exports take it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "entry_points/reach.h"
 #include "entry_points/table.h"
 #include "tracer/value.h"
 
@@ -27,19 +27,21 @@ inline constexpr int longest_name_list = 64;
 // name operations themselves (a host reads a list to its first empty
 // name), titre, detail and calibration.
 constexpr name_list list_of(const entry_points::entry_point& e) noexcept {
-  // The double and text forms of an analog stem reach its real form.
-  const bool integer_form = e.form == entry_points::form::integer;
-  if (e.stem == "ea") return integer_form ? name_list::nea : name_list::nead;
-  if (e.stem == "sa" || e.stem == "rsa") return integer_form ? name_list::nsa : name_list::nsad;
-  if (e.stem == "eb") return name_list::neb;
-  if (e.stem == "sb" || e.stem == "rsb") return name_list::nsb;
-  return name_list::none;
+  using entry_points::operation;
+  const std::optional<operation> list =
+      entry_points::name_list_of(entry_points::reach_of(e).operation);
+  if (!list) return name_list::none;
+  return static_cast<name_list>(static_cast<int>(*list) - static_cast<int>(operation::nea));
 }
+static_assert(static_cast<int>(entry_points::operation::nsb) -
+                      static_cast<int>(entry_points::operation::nea) ==
+                  name_list_count - 1,
+              "the name lists in the order of name_list");
 
 // Whether an entry point takes a channel: all but titre, detail and
 // calibration.
 constexpr bool takes_channel(const entry_points::entry_point& e) noexcept {
-  return e.stem != "titre" && e.stem != "detail" && e.stem != "calibration";
+  return entry_points::takes_channel(entry_points::reach_of(e));
 }
 
 // The channel a call reaches, from its first argument; only for an entry

@@ -8,7 +8,7 @@
 
 #include "entry_points/conventions.h"
 #include "entry_points/table.h"
-#include "tracer/call.h"
+#include "tracer/call_entry.h"
 #include "tracer/fallback.h"
 #include "tracer/tracer.h"
 

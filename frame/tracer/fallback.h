@@ -1,9 +1,9 @@
 // The answers of a tracer without its driver (not found, not loadable, or
-// lacking an entry point): those of a driver that defines no channel, as
-// the frame gives them in every form. Inputs answer the undefined-channel
-// values (core/core.h), setters their value, read-backs zero, names,
-// titles, details and calibration the empty text; the double and text
-// forms convert these as the frame's do ("-777.0000000000").
+// lacking an entry point): those of the frame's null core (core/null_core.h),
+// a driver that defines no channel, converted in every form as the frame's
+// entry points convert (entry_points/reach.h): inputs the undefined-channel
+// values, setters their value as the frame rounds it, read-backs zero,
+// names, titles, details and calibration the empty text.
 #pragma once
 
 namespace systemepc::tracer::fallback {
@@ -58,13 +58,13 @@ struct nsa : names {};
 struct nsb : names {};
 
 struct titre {
-  static const char* integer() noexcept;
+  static const char* sole() noexcept;
 };
 struct detail {
-  static const char* integer() noexcept;
+  static const char* sole() noexcept;
 };
 struct calibration {
-  static const char* integer(const char* text) noexcept;
+  static const char* sole(const char* text) noexcept;
 };
 
 }  // namespace systemepc::tracer::fallback

@@ -3,23 +3,15 @@
 #include <cstring>
 
 #include "tracer/os.h"
+#include "textnum/copy.h"
 
 namespace systemepc::tracer {
 
 namespace {
 
-// Copies text and a NUL into out; false (and out cut) when it does not fit.
-bool copy(std::string_view text, char* out, std::size_t size) noexcept {
-  const bool fits = text.size() < size;
-  const std::size_t n = fits ? text.size() : size - 1;
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return fits;
-}
-
 void append(std::string_view text, char* out, std::size_t size) noexcept {
   const std::size_t used = std::strlen(out);
-  copy(text, out + used, size - used);
+  textnum::copy_text(text, out + used, size - used);
 }
 
 void append_number(int value, char* out, std::size_t size) noexcept {
@@ -90,10 +82,10 @@ bool is_absolute(std::string_view path, bool windows) noexcept {
 
 bool join(std::string_view folder, std::string_view path, bool windows, char* out,
           std::size_t size) noexcept {
-  if (is_absolute(path, windows)) return copy(path, out, size);
-  const bool fits = copy(folder, out, size);
+  if (is_absolute(path, windows)) return textnum::copy_text(path, out, size);
+  const bool fits = textnum::copy_text(folder, out, size);
   const std::size_t used = std::strlen(out);
-  return copy(path, out + used, size - used) && fits;
+  return textnum::copy_text(path, out + used, size - used) && fits;
 }
 
 }  // namespace paths
@@ -148,14 +140,14 @@ void read_settings(const identity& who, settings& out) noexcept {
 
   // The configuration file, when there is one.
   char file_path[path_max];
-  copy(beside, file_path, sizeof file_path);
+  textnum::copy_text(beside, file_path, sizeof file_path);
   append(who.name, file_path, sizeof file_path);
   append("_trace.conf", file_path, sizeof file_path);
   static char text[16384];  // read at load only, one tracer at a time
   const long read = os::read_file(file_path, text, sizeof text);
   file_settings from_file;
   if (read >= 0) {
-    copy(file_path, out.file, sizeof out.file);
+    textnum::copy_text(file_path, out.file, sizeof out.file);
     from_file = parse_settings(std::string_view(text, static_cast<std::size_t>(read)), out.problem,
                                sizeof out.problem);
   }

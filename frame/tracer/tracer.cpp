@@ -7,7 +7,7 @@
 #include "entry_points/table.h"
 #include "entry_points/visit.h"
 #include "measured_call/measured_call.h"
-#include "tracer/call.h"
+#include "tracer/call_entry.h"
 #include "tracer/channels.h"
 #include "tracer/os.h"
 
@@ -64,21 +64,21 @@ struct tracer_state {
 
 enum : int { driver_waiting, driver_loading, driver_loaded };
 
-// Built by the compiler: nothing runs before load.
-constinit tracer_state the{};
+// What every call shares, built by the compiler: nothing runs before load.
+constinit tracer_state shared{};
 
 class hold {
  public:
   hold() noexcept {
-    while (the.busy.test_and_set(std::memory_order_acquire)) os::yield();
+    while (shared.busy.test_and_set(std::memory_order_acquire)) os::yield();
   }
   hold(const hold&) = delete;
   hold& operator=(const hold&) = delete;
-  ~hold() { the.busy.clear(std::memory_order_release); }
+  ~hold() { shared.busy.clear(std::memory_order_release); }
 };
 
 void write(const line& text) noexcept {
-  if (the.tracing && !text.empty()) os::append(the.file, text.view().data(), text.view().size());
+  if (shared.tracing && !text.empty()) os::append(shared.file, text.view().data(), text.view().size());
 }
 
 // Load, the driver's load and unload write their lines from here, one at a
@@ -105,7 +105,7 @@ int wrong_convention_drift(const entry_points::entry_point& e) noexcept {
 void read_name_lists() noexcept {
   for (int list = 0; list < name_list_count; ++list) {
     const std::size_t index = index_of(name_list_names[list]);
-    void* address = the.entries[index];
+    void* address = shared.entries[index];
     int named = 0;
     using names = entry_points::shape<const char*, int>;
     const int expected = expected_stack_delta(family::plain, entry_points::signature::text_int);
@@ -116,7 +116,7 @@ void read_name_lists() noexcept {
       if (name == nullptr || name[0] == '\0') break;
       ++named;
     }
-    the.named[list] = named;
+    shared.named[list] = named;
   }
 }
 
@@ -124,11 +124,11 @@ void load_driver() noexcept {
   line& l = load_line;
   l.clear();
   char why[512] = "";
-  the.library = os::open_library(the.driver, why, sizeof why);
-  if (the.library == nullptr) {
+  shared.library = os::open_library(shared.driver, why, sizeof why);
+  if (shared.library == nullptr) {
     l.start(trace::line_kind::error);
     l.add(" driver ");
-    l.add_quoted(the.driver);
+    l.add_quoted(shared.driver);
     l.add(" not loaded: ");
     l.add_quoted(why);
     l.add("; every call answers ");
@@ -138,16 +138,16 @@ void load_driver() noexcept {
   }
   int missing = 0;
   for (std::size_t i = 0; i < entry_points::count; ++i) {
-    the.entries[i] = os::find_symbol(the.library, entry_points::all[i].name.data());
-    if (the.entries[i] == nullptr) ++missing;
+    shared.entries[i] = os::find_symbol(shared.library, entry_points::all[i].name.data());
+    if (shared.entries[i] == nullptr) ++missing;
   }
-  if (the.entries[index_of("ea")] == the.own_entry) {
-    os::close_library(the.library);
-    the.library = nullptr;
-    for (void*& e : the.entries) e = nullptr;
+  if (shared.entries[index_of("ea")] == shared.own_entry) {
+    os::close_library(shared.library);
+    shared.library = nullptr;
+    for (void*& e : shared.entries) e = nullptr;
     l.start(trace::line_kind::error);
     l.add(" driver is this tracer itself (");
-    l.add(the.tracer_path);
+    l.add(shared.tracer_path);
     l.add("): name the real driver; every call answers ");
     l.add(fallback_answer);
     l.add('\n');
@@ -168,7 +168,7 @@ void load_driver() noexcept {
     l.add_unsigned(entry_points::count);
     l.add(" entry points:");
     for (std::size_t i = 0; i < entry_points::count; ++i) {
-      if (the.entries[i] != nullptr) continue;
+      if (shared.entries[i] != nullptr) continue;
       l.add(' ');
       l.add(entry_points::all[i].name);
     }
@@ -182,7 +182,7 @@ void load_driver() noexcept {
     l.add(' ');
     l.add(name_list_names[list]);
     l.add('=');
-    l.add_unsigned(static_cast<std::uint64_t>(the.named[list]));
+    l.add_unsigned(static_cast<std::uint64_t>(shared.named[list]));
   }
   l.add('\n');
 }
@@ -191,23 +191,23 @@ void load_driver() noexcept {
 
 void load(const identity& who, const void* own_entry) noexcept {
   // A session of its own, whatever an earlier one left.
-  the.started = 0;
-  the.running_count = 0;
-  the.next_site = 0;
-  for (call_site& s : the.sites) s = {};
-  for (int& n : the.named) n = 0;
-  for (void*& e : the.entries) e = nullptr;
-  the.library = nullptr;
-  the.tracer_path = who.tracer_path;
-  the.own_entry = own_entry;
-  the.loading_thread.store(0, std::memory_order_relaxed);
-  the.driver_state.store(driver_waiting, std::memory_order_release);
-  the.loaded_at = os::now_ns();
+  shared.started = 0;
+  shared.running_count = 0;
+  shared.next_site = 0;
+  for (call_site& s : shared.sites) s = {};
+  for (int& n : shared.named) n = 0;
+  for (void*& e : shared.entries) e = nullptr;
+  shared.library = nullptr;
+  shared.tracer_path = who.tracer_path;
+  shared.own_entry = own_entry;
+  shared.loading_thread.store(0, std::memory_order_relaxed);
+  shared.driver_state.store(driver_waiting, std::memory_order_release);
+  shared.loaded_at = os::now_ns();
   settings& s = load_settings;
   read_settings(who, s);
-  std::memcpy(the.driver, s.driver, sizeof the.driver);
-  the.file = os::open_trace(s.trace);
-  the.tracing = the.file != -1;
+  std::memcpy(shared.driver, s.driver, sizeof shared.driver);
+  shared.file = os::open_trace(s.trace);
+  shared.tracing = shared.file != -1;
 
   line& l = load_line;
   l.clear();
@@ -235,72 +235,72 @@ void load(const identity& who, const void* own_entry) noexcept {
 }
 
 void use_driver() noexcept {
-  int state = the.driver_state.load(std::memory_order_acquire);
+  int state = shared.driver_state.load(std::memory_order_acquire);
   if (state == driver_loaded) return;
   if (state == driver_waiting &&
-      the.driver_state.compare_exchange_strong(state, driver_loading, std::memory_order_acquire)) {
-    the.loading_thread.store(os::thread_id(), std::memory_order_relaxed);
+      shared.driver_state.compare_exchange_strong(state, driver_loading, std::memory_order_acquire)) {
+    shared.loading_thread.store(os::thread_id(), std::memory_order_relaxed);
     // Its line goes out before the first call's: a driver that crashes in
     // its load leaves the load line alone.
     load_driver();
     write(load_line);
-    the.driver_state.store(driver_loaded, std::memory_order_release);
+    shared.driver_state.store(driver_loaded, std::memory_order_release);
     return;
   }
   // Another thread's first call is loading it: the answer waits for it. A
   // call from the loading thread itself (the driver's load steps calling
   // back) goes on without it rather than wait for itself.
   const std::uint32_t self = os::thread_id();
-  while (the.driver_state.load(std::memory_order_acquire) != driver_loaded) {
-    if (the.loading_thread.load(std::memory_order_relaxed) == self) return;
+  while (shared.driver_state.load(std::memory_order_acquire) != driver_loaded) {
+    if (shared.loading_thread.load(std::memory_order_relaxed) == self) return;
     os::yield();
   }
 }
 
 void unload(bool process_ending) noexcept {
-  const bool loaded = the.driver_state.load(std::memory_order_acquire) == driver_loaded;
-  if (loaded && the.library != nullptr && !process_ending) os::close_library(the.library);
-  the.driver_state.store(driver_waiting, std::memory_order_relaxed);
-  the.library = nullptr;
-  for (void*& e : the.entries) e = nullptr;
+  const bool loaded = shared.driver_state.load(std::memory_order_acquire) == driver_loaded;
+  if (loaded && shared.library != nullptr && !process_ending) os::close_library(shared.library);
+  shared.driver_state.store(driver_waiting, std::memory_order_relaxed);
+  shared.library = nullptr;
+  for (void*& e : shared.entries) e = nullptr;
   line& l = load_line;
   l.clear();
-  l.start_unload(the.started);
+  l.start_unload(shared.started);
   l.add(" t=");
-  l.add_seconds(os::now_ns() - the.loaded_at);
+  l.add_seconds(os::now_ns() - shared.loaded_at);
   l.add(" driver=");
-  l.add_quoted(the.driver);
+  l.add_quoted(shared.driver);
   l.add('\n');
   write(l);
-  if (the.tracing) os::close_trace(the.file);
-  the.tracing = false;
+  if (shared.tracing) os::close_trace(shared.file);
+  shared.tracing = false;
 }
 
-void* real_entry(std::size_t index) noexcept { return the.entries[index]; }
+void* real_entry(std::size_t index) noexcept { return shared.entries[index]; }
 
 call::call(std::size_t index, const value* arguments, host_stack where) noexcept
-    : index_(index), tracing_(the.tracing) {
+    : index_(index), tracing_(shared.tracing) {
   if (!tracing_) return;
   const entry_points::entry_point& e = entry_points::all[index];
   thread_ = os::thread_id();
   {
     const hold h;
-    sequence_ = ++the.started;
-    for (int i = 0; i < the.running_count && overlap_count_ < 4; ++i) {
-      overlaps_[overlap_count_++] = {the.running[i].sequence, the.running[i].index,
-                                     the.running[i].thread};
+    sequence_ = ++shared.started;
+    for (int i = 0; i < shared.running_count && overlap_count_ < 4; ++i) {
+      overlaps_[overlap_count_++] = {shared.running[i].sequence, shared.running[i].index,
+                                     shared.running[i].thread};
     }
-    if (the.running_count < running_max) {
-      the.running[the.running_count++] = {sequence_, static_cast<std::uint32_t>(index), thread_};
+    if (shared.running_count < running_max) {
+      shared.running[shared.running_count++] = {sequence_, static_cast<std::uint32_t>(index), thread_};
     }
     if (host::measured_calls_available() && where.return_address != 0) {
       call_site* site = nullptr;
-      for (call_site& s : the.sites) {
+      for (call_site& s : shared.sites) {
         if (s.thread == thread_ && s.return_address == where.return_address) site = &s;
       }
       if (site == nullptr) {
-        site = &the.sites[the.next_site];
-        the.next_site = (the.next_site + 1) % site_max;
+        site = &shared.sites[shared.next_site];
+        shared.next_site = (shared.next_site + 1) % site_max;
         *site = {thread_, where.return_address, where.stack, static_cast<std::uint32_t>(index), 0};
       } else {
         const int drift = static_cast<int>(where.stack - site->stack);
@@ -320,14 +320,14 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
 
   const int count = entry_points::parameters(e.signature).count;
   const channel_kind kind = channel_kinds[index];
-  if (kind.takes_channel && the.library != nullptr) {
+  if (kind.takes_channel && shared.library != nullptr) {
     const channel_reached reached = channel_of(e, arguments[0]);
     channel_ = reached.channel;
     channel_real_ = arguments[0].real;
     channel_rounded_ = reached.rounded;
     const name_list list = kind.list;
     if (list != name_list::none) {
-      const int named = the.named[static_cast<int>(list)];
+      const int named = shared.named[static_cast<int>(list)];
       channel_unnamed_ = named > 0 && (channel_ < 0 || channel_ >= named);
     }
   }
@@ -360,7 +360,7 @@ void call::finish(const value& result) noexcept {
   // A text result is copied into the line now: it lives only until the
   // driver's next call that returns text.
   line_.add_value(result);
-  line_.add_times(thread_, entered_ - the.loaded_at, returned_ - entered_);
+  line_.add_times(thread_, entered_ - shared.loaded_at, returned_ - entered_);
   line_.add('\n');
 
   using trace::note_kind;
@@ -394,11 +394,11 @@ void call::finish(const value& result) noexcept {
     line_.add_decimal(channel_);
     line_.add(" is not one the driver names (");
     line_.add(name_list_names[list]);
-    if (the.named[list] == 1) {
+    if (shared.named[list] == 1) {
       line_.add(" names channel 0 only)\n");
     } else {
       line_.add(" names 0 to ");
-      line_.add_unsigned(static_cast<std::uint64_t>(the.named[list] - 1));
+      line_.add_unsigned(static_cast<std::uint64_t>(shared.named[list] - 1));
       line_.add(")\n");
     }
   }
@@ -441,9 +441,9 @@ void call::finish(const value& result) noexcept {
   write(line_);
 
   const hold h;
-  for (int i = 0; i < the.running_count; ++i) {
-    if (the.running[i].sequence != sequence_) continue;
-    the.running[i] = the.running[--the.running_count];
+  for (int i = 0; i < shared.running_count; ++i) {
+    if (shared.running[i].sequence != sequence_) continue;
+    shared.running[i] = shared.running[--shared.running_count];
     break;
   }
 }

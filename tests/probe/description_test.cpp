@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "temporary_folder.h"
 
@@ -79,6 +81,36 @@ TEST(driver_description, reads_what_each_line_declares) {
   EXPECT_TRUE(d.calibration_returns());
 }
 
+TEST(driver_description, a_range_of_one_channel_is_that_channel) {
+  const driver_description d = parsed("set sa 3-3 -2--2\nmoving eb 0-0\n");
+  for (const query& q : {query{"sa", 3, true},
+                         {"sa", 2, false},
+                         {"sa", 4, false},
+                         {"sa", -2, true},
+                         {"sa", -1, false},
+                         {"sa", -3, false}}) {
+    EXPECT_EQ(d.may_set(q.op, q.channel), q.expected) << "set " << q.op << " " << q.channel;
+  }
+  EXPECT_TRUE(d.moves("eb", 0));
+  EXPECT_FALSE(d.moves("eb", 1));
+}
+
+TEST(driver_description, live_lines_name_the_channels_to_read) {
+  const driver_description d =
+      parsed("live ea 3 0-1 1\nlive ead -2--1\nlive ead 2147483392-2147483647\n");
+  EXPECT_EQ(d.live_channels("ea"), (std::vector<std::int32_t>{0, 1, 3}));
+  const std::vector<std::int32_t> real = d.live_channels("ead");
+  ASSERT_EQ(real.size(), 258u);
+  EXPECT_EQ(real[0], -2);
+  EXPECT_EQ(real[1], -1);
+  EXPECT_EQ(real[2], 2147483392);
+  EXPECT_EQ(real.back(), int_max);
+  EXPECT_TRUE(d.live_channels("eb").empty());
+  // Live says nothing of moving, and moving nothing of live.
+  EXPECT_FALSE(d.moves("ea", 0));
+  EXPECT_TRUE(parsed("moving ea 0").live_channels("ea").empty());
+}
+
 TEST(driver_description, never_wins_over_set_whatever_their_order) {
   const driver_description d = parsed("never sad 0\nset sad all\nset sb 0-3\nnever sb 2\n");
   EXPECT_FALSE(d.may_set("sad", 0));
@@ -135,9 +167,9 @@ TEST(driver_description, a_malformed_line_is_named_with_its_fault) {
     const char* error;
   };
   const row rows[] = {
-      {"movin ea 0", "d.check:1: unknown word 'movin' (moving, set, never or calibration)"},
+      {"movin ea 0", "d.check:1: unknown word 'movin' (moving, live, set, never or calibration)"},
       {"# first\n\nset sa 1\nMoving ea 0",
-       "d.check:4: unknown word 'Moving' (moving, set, never or calibration)"},
+       "d.check:4: unknown word 'Moving' (moving, live, set, never or calibration)"},
       {"moving sa 1", "d.check:1: unknown operation 'sa' after 'moving' (an input: ea, ead or eb)"},
       {"set ead 1", "d.check:1: unknown operation 'ead' after 'set' (an output: sa, sad or sb)"},
       {"never csb 0",
@@ -158,12 +190,24 @@ TEST(driver_description, a_malformed_line_is_named_with_its_fault) {
       {"set sa 1-", "d.check:1: bad range '1-' (two decimal ints a-b)"},
       {"set sa 1-all", "d.check:1: bad range '1-all' (two decimal ints a-b)"},
       {"set sa 1-2-3", "d.check:1: bad range '1-2-3' (two decimal ints a-b)"},
+      // A dash that follows no digit is no range's: the word is a bad channel.
+      {"set sa x-5", "d.check:1: bad channel 'x-5' (a decimal int, a range a-b or all)"},
+      {"set sa --5", "d.check:1: bad channel '--5' (a decimal int, a range a-b or all)"},
+      {"live eb 0",
+       "d.check:1: 'live eb' cannot be checked: eb's undefined answer 0 is also a reading (live "
+       "takes ea or ead)"},
+      {"live sad 0", "d.check:1: unknown operation 'sad' after 'live' (an analog input: ea or ead)"},
+      {"live ea", "d.check:1: 'live ea' needs channels"},
+      {"live ea 0-256",
+       "d.check:1: too many channels in '0-256' after 'live' (the check reads each: 256 at most)"},
+      {"live ead all",
+       "d.check:1: too many channels in 'all' after 'live' (the check reads each: 256 at most)"},
       {"calibration", "d.check:1: 'calibration' needs 'returns'"},
       {"calibration blocks",
        "d.check:1: unknown word 'blocks' after 'calibration' (only 'returns')"},
       {"calibration returns now", "d.check:1: unexpected word 'now' after 'calibration returns'"},
       {"set sa \x01\xE9",
-       "d.check:1: bad channel '\\x01\\xE9' (a decimal int, a range a-b or all)"},
+       "d.check:1: bad channel '\\x01\\xe9' (a decimal int, a range a-b or all)"},
   };
   for (const row& r : rows) {
     driver_description d;
@@ -199,6 +243,22 @@ TEST(driver_description, is_read_from_its_file) {
 
   EXPECT_TRUE(description_present(good));
   EXPECT_FALSE(description_present(missing));
+}
+
+// A description that is there but cannot be opened is not taken as absent:
+// reading it says why (a loop of links stops even root).
+TEST(driver_description, one_that_cannot_be_opened_is_present) {
+  const testing::temporary_folder folder("description_test");
+  ASSERT_FALSE(folder.path().empty());
+  const std::filesystem::path loop = folder.path() / "loop.check";
+  std::error_code failed;
+  std::filesystem::create_symlink(loop, loop, failed);
+  if (failed) GTEST_SKIP() << "no symbolic links here: " << failed.message();
+  EXPECT_TRUE(description_present(loop.string()));
+  driver_description d;
+  std::string error;
+  EXPECT_FALSE(read_description(loop.string(), d, error));
+  EXPECT_EQ(error.rfind(loop.string() + ": cannot be read: ", 0), 0u) << error;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 //                        variable PROBE_CALL_LOG names: "sa 1", "sad -1",
 //                        "sb 7", "calibration"; the channel as the core
 //                        sees it, after the frame's rounding.
-// Every other input channel is undefined, every name empty; the outputs
+// Every other input channel is undefined and every name empty, as the
+// frame's null core answers; the outputs
 // are remembered and read back; calibration returns at once.
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "core/core.h"
+#include "core/null_core.h"
 #include "textnum/textnum.h"
 
 namespace systemepc::core {
@@ -63,14 +65,14 @@ void load() noexcept {
 void unload() noexcept {}
 
 std::int32_t ea(std::int32_t channel) noexcept {
-  return channel == noisy_channel ? temperature_hundredths() : undefined_analog;
+  return channel == noisy_channel ? temperature_hundredths() : null::ea(channel);
 }
 
 double ead(std::int32_t channel) noexcept {
-  return channel == noisy_channel ? temperature_hundredths() / 100.0 : undefined_real;
+  return channel == noisy_channel ? temperature_hundredths() / 100.0 : null::ead(channel);
 }
 
-std::int32_t eb(std::int32_t) noexcept { return undefined_binary; }
+std::int32_t eb(std::int32_t channel) noexcept { return null::eb(channel); }
 
 std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
   record("sa", true, channel);
@@ -91,14 +93,14 @@ std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
 
 std::int32_t rsa(std::int32_t) noexcept { return integer_output; }
 double rsad(std::int32_t) noexcept { return real_output; }
-std::int32_t rsb(std::int32_t) noexcept { return 0; }
+std::int32_t rsb(std::int32_t channel) noexcept { return null::rsb(channel); }
 
-std::string_view nea(std::int32_t) noexcept { return no_name; }
-std::string_view nead(std::int32_t) noexcept { return no_name; }
-std::string_view neb(std::int32_t) noexcept { return no_name; }
-std::string_view nsa(std::int32_t) noexcept { return no_name; }
-std::string_view nsad(std::int32_t) noexcept { return no_name; }
-std::string_view nsb(std::int32_t) noexcept { return no_name; }
+std::string_view nea(std::int32_t channel) noexcept { return null::nea(channel); }
+std::string_view nead(std::int32_t channel) noexcept { return null::nead(channel); }
+std::string_view neb(std::int32_t channel) noexcept { return null::neb(channel); }
+std::string_view nsa(std::int32_t channel) noexcept { return null::nsa(channel); }
+std::string_view nsad(std::int32_t channel) noexcept { return null::nsad(channel); }
+std::string_view nsb(std::int32_t channel) noexcept { return null::nsb(channel); }
 
 std::string_view titre() noexcept { return "probe test instrument"; }
 std::string_view ctitre() noexcept { return "probe test instrument (c)"; }

@@ -18,7 +18,7 @@
 #include "entry_points/table.h"
 #include "fake_os.h"
 #include "measured_call/measured_call.h"
-#include "tracer/call.h"
+#include "tracer/call_entry.h"
 #include "tracer/tracer.h"
 
 namespace fake_driver {
@@ -280,6 +280,9 @@ TEST_F(tracer_logic, notes_channels_that_are_no_channel_number_or_not_named) {
       {"rsadouble", value::of(-0.0), ""},
       {"ceadstr", value::of("0.5"),
        "note N channel \"0.5\" is not a channel number: the driver reads channel 0\n"},
+      // A real that single precision keeps only as a subnormal is no channel number.
+      {"ceadstr", value::of("1e-40"),
+       "note N channel \"1e-40\" is not a channel number: the driver reads channel 0\n"},
       {"stdebstr", value::of("$1"), ""},
       {"csbstr", value::of("9"),
        "note N channel 9 is not one the driver names (nsb names 0 to 1)\n"},

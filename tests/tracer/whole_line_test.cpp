@@ -15,7 +15,7 @@
 #include "entry_points/table.h"
 #include "fake_os.h"
 #include "trace/notation.h"
-#include "tracer/call.h"
+#include "tracer/call_entry.h"
 #include "tracer/tracer.h"
 
 namespace fake_driver {

@@ -7,6 +7,7 @@
 // header's types, so that a driver may link it as well as a host.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace systemepc::host {
@@ -21,6 +22,25 @@ struct measured_call {
   int stack_delta = 0;
   std::uint32_t integer = 0;  // an int or pointer result
   double real = 0.0;          // a double result, taken off the x87 stack
+};
+
+// A call's arguments as C pushes them on 32-bit x86, first word lowest: an
+// int or a pointer one word, a double two (its low bits first). At most two
+// arguments of two words each.
+struct argument_words {
+  std::uint32_t words[4] = {};
+  int count = 0;
+
+  void push(int v) noexcept { words[count++] = static_cast<std::uint32_t>(v); }
+  void push(double v) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    words[count++] = static_cast<std::uint32_t>(bits);
+    words[count++] = static_cast<std::uint32_t>(bits >> 32);
+  }
+  void push(const char* v) noexcept {
+    words[count++] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(v));
+  }
+  int bytes() const noexcept { return count * 4; }
 };
 
 // Pushes bytes / 4 argument words (first word lowest, as C pushes them),

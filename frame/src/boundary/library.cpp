@@ -12,7 +12,7 @@ result_buffer results;
 
 }  // namespace
 
-result_buffer& the_results() noexcept { return results; }
+result_buffer& result_string() noexcept { return results; }
 
 void load() noexcept {
   memory::open_private_memory();

@@ -6,7 +6,8 @@
 
 namespace systemepc::boundary {
 
-result_buffer& the_results() noexcept;
+// The library's one result string, that every text result is written into.
+result_buffer& result_string() noexcept;
 
 // The load steps, the same on every OS: the private memory, the result
 // buffer, then the driver's core; and at unload the core, then the private

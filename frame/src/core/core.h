@@ -1,8 +1,10 @@
 // What a driver built on this frame provides: the core operations behind the
-// exports, and its own set-up at load and release at unload. The frame
-// (this folder and textnum/) does everything else a host sees: the 99
-// exports with their conventions, the double and text forms, the result
-// strings, the argument copies, load and unload.
+// exports, and its own set-up at load and release at unload. The frame's
+// boundary does everything else a host sees: the 99 exports with their
+// conventions, the double and text forms (entry_points/reach.h says which
+// operation each reaches, with which roundings), the result strings, the
+// argument copies, load and unload. A driver without channels answers as
+// core/null_core.h does.
 //
 // The frame calls these one at a time, on the host's thread, between load
 // and unload. They cannot fail: a channel an operation does not define gets

@@ -10,15 +10,16 @@
 //   stem       ea eb sa sb rsa rsb nea neb nsa nsb titre detail calibration
 //   form       integer (int arguments), real (suffix d), double_ (suffix
 //              double), text (suffix dstr after an analog stem, str after a
-//              binary one)
+//              binary one), sole (the one form of titre, detail and
+//              calibration: no suffix)
 //   signature  result_arguments, see entry_points/signatures.h
 // The names are in ascending byte order: on Windows a name's ordinal is its
 // place in this list, counted from 1.
 //
 // clang-format off
-SYSTEMEPC_ENTRY_POINT(calibration,    plain, calibration, integer, text_text)
-SYSTEMEPC_ENTRY_POINT(ccalibration,   c,     calibration, integer, text_text)
-SYSTEMEPC_ENTRY_POINT(cdetail,        c,     detail,      integer, text_void)
+SYSTEMEPC_ENTRY_POINT(calibration,    plain, calibration, sole,    text_text)
+SYSTEMEPC_ENTRY_POINT(ccalibration,   c,     calibration, sole,    text_text)
+SYSTEMEPC_ENTRY_POINT(cdetail,        c,     detail,      sole,    text_void)
 SYSTEMEPC_ENTRY_POINT(cea,            c,     ea,          integer, int_int)
 SYSTEMEPC_ENTRY_POINT(cead,           c,     ea,          real,    double_int)
 SYSTEMEPC_ENTRY_POINT(ceadouble,      c,     ea,          double_, double_double)
@@ -52,8 +53,8 @@ SYSTEMEPC_ENTRY_POINT(csadstr,        c,     sa,          text,    text_text_tex
 SYSTEMEPC_ENTRY_POINT(csb,            c,     sb,          integer, int_int_int)
 SYSTEMEPC_ENTRY_POINT(csbdouble,      c,     sb,          double_, double_double_double)
 SYSTEMEPC_ENTRY_POINT(csbstr,         c,     sb,          text,    text_text_text)
-SYSTEMEPC_ENTRY_POINT(ctitre,         c,     titre,       integer, text_void)
-SYSTEMEPC_ENTRY_POINT(detail,         plain, detail,      integer, text_void)
+SYSTEMEPC_ENTRY_POINT(ctitre,         c,     titre,       sole,    text_void)
+SYSTEMEPC_ENTRY_POINT(detail,         plain, detail,      sole,    text_void)
 SYSTEMEPC_ENTRY_POINT(ea,             plain, ea,          integer, int_int)
 SYSTEMEPC_ENTRY_POINT(ead,            plain, ea,          real,    double_int)
 SYSTEMEPC_ENTRY_POINT(eadouble,       plain, ea,          double_, double_double)
@@ -78,8 +79,8 @@ SYSTEMEPC_ENTRY_POINT(sa,             plain, sa,          integer, int_int_int)
 SYSTEMEPC_ENTRY_POINT(sad,            plain, sa,          real,    double_int_double)
 SYSTEMEPC_ENTRY_POINT(sadouble,       plain, sa,          double_, double_double_double)
 SYSTEMEPC_ENTRY_POINT(sbdouble,       plain, sb,          double_, double_double_double)
-SYSTEMEPC_ENTRY_POINT(stdcalibration, std_,  calibration, integer, text_text)
-SYSTEMEPC_ENTRY_POINT(stddetail,      std_,  detail,      integer, text_void)
+SYSTEMEPC_ENTRY_POINT(stdcalibration, std_,  calibration, sole,    text_text)
+SYSTEMEPC_ENTRY_POINT(stddetail,      std_,  detail,      sole,    text_void)
 SYSTEMEPC_ENTRY_POINT(stdea,          std_,  ea,          integer, int_int)
 SYSTEMEPC_ENTRY_POINT(stdead,         std_,  ea,          real,    double_int)
 SYSTEMEPC_ENTRY_POINT(stdeadouble,    std_,  ea,          double_, double_double)
@@ -113,6 +114,6 @@ SYSTEMEPC_ENTRY_POINT(stdsadstr,      std_,  sa,          text,    text_text_tex
 SYSTEMEPC_ENTRY_POINT(stdsb,          std_,  sb,          integer, int_int_int)
 SYSTEMEPC_ENTRY_POINT(stdsbdouble,    std_,  sb,          double_, double_double_double)
 SYSTEMEPC_ENTRY_POINT(stdsbstr,       std_,  sb,          text,    text_text_text)
-SYSTEMEPC_ENTRY_POINT(stdtitre,       std_,  titre,       integer, text_void)
-SYSTEMEPC_ENTRY_POINT(titre,          plain, titre,       integer, text_void)
+SYSTEMEPC_ENTRY_POINT(stdtitre,       std_,  titre,       sole,    text_void)
+SYSTEMEPC_ENTRY_POINT(titre,          plain, titre,       sole,    text_void)
 // clang-format on

@@ -13,10 +13,11 @@ namespace systemepc::entry_points {
 // everywhere else.
 enum class family { plain, c, std_ };
 
-// integer: int arguments (also titre, detail, calibration); real: int
-// channel, double value or result; double_: every argument and every number
-// a double; text: every argument and the result a text.
-enum class form { integer, real, double_, text };
+// integer: int arguments; real: int channel, double value or result;
+// double_: every argument and every number a double; text: every argument
+// and the result a text; sole: the one form of a stem that has no others
+// (titre, detail: no argument; calibration: a text), answering a text.
+enum class form { integer, real, double_, text, sole };
 
 // result_arguments; "text" is a const char* (NUL-terminated, Windows-1252).
 enum class signature {
@@ -41,6 +42,7 @@ constexpr std::string_view prefix(family f) {
 constexpr std::string_view suffix(std::string_view stem, form f) {
   switch (f) {
     case form::integer:
+    case form::sole:
       return "";
     case form::real:
       return "d";

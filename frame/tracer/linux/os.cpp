@@ -18,25 +18,15 @@
 
 #include "glibc_symbols.h"
 #include "tracer/os.h"
+#include "textnum/copy.h"
 
 namespace systemepc::tracer::os {
-
-namespace {
-
-void copy(const char* text, char* out, std::size_t size) noexcept {
-  const std::size_t length = std::strlen(text);
-  const std::size_t n = length < size ? length : size - 1;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-}
-
-}  // namespace
 
 void* open_library(const char* path, char* why, std::size_t why_size) noexcept {
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    copy(reason != nullptr ? reason : "no reason given", why, why_size);
+    textnum::copy_text(reason != nullptr ? reason : "no reason given", why, why_size);
   }
   return library;
 }
@@ -79,7 +69,7 @@ long read_file(const char* path, char* out, std::size_t size) noexcept {
 bool environment(const char* name, char* out, std::size_t size) noexcept {
   const char* value = std::getenv(name);
   if (value == nullptr || value[0] == '\0' || std::strlen(value) >= size) return false;
-  copy(value, out, size);
+  textnum::copy_text(value, out, size);
   return true;
 }
 
@@ -136,7 +126,7 @@ bool library_path(const void* address, char* out, std::size_t size) noexcept {
     }
   }
   if (std::strlen(info.dli_fname) >= size) return false;
-  copy(info.dli_fname, out, size);
+  textnum::copy_text(info.dli_fname, out, size);
   return true;
 }
 

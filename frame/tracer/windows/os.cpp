@@ -5,17 +5,11 @@
 #include <cstring>
 
 #include "tracer/os.h"
+#include "textnum/copy.h"
 
 namespace systemepc::tracer::os {
 
 namespace {
-
-void copy(const char* text, char* out, std::size_t size) noexcept {
-  const std::size_t length = std::strlen(text);
-  const std::size_t n = length < size ? length : size - 1;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-}
 
 // "error 126: The specified module could not be found."
 void last_error_text(char* out, std::size_t size) noexcept {
@@ -41,7 +35,7 @@ void last_error_text(char* out, std::size_t size) noexcept {
     --used;
   }
   text[used] = '\0';
-  copy(text, out, size);
+  textnum::copy_text(text, out, size);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ TEST(description_path, is_the_stem_without_lib_and_so_beside_the_library) {
       {"/opt/d/lib.so", "/opt/d/lib.check"},
       {"/opt/d.x/driver", "/opt/d.x/driver.check"},
       {"/opt/d\\e/libx.so", "/opt/d\\e/x.check"},  // a backslash is part of a name here
+      {"/opt/d/.driver", "/opt/d/.driver.check"},  // a leading dot is part of the stem
+      {".so", ".so.check"},
   };
   for (const auto& [library, description] : rows) {
     EXPECT_EQ(description_path(library), description) << library;

@@ -15,6 +15,7 @@ TEST(description_path, is_the_stem_without_its_extension_beside_the_library) {
       {"C:usb_box.dll", "C:usb_box.check"},
       {"C:\\d.x\\libmy.driver.dll", "C:\\d.x\\libmy.driver.check"},
       {"C:\\d.x\\driver", "C:\\d.x\\driver.check"},
+      {"C:\\d\\.driver", "C:\\d\\.driver.check"},  // a leading dot is part of the stem
   };
   for (const auto& [library, description] : rows) {
     EXPECT_EQ(description_path(library), description) << library;

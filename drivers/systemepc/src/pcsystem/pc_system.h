@@ -1,6 +1,7 @@
-// The simulated PC system: the core operations behind every entry point and
-// the state they own. The boundary keeps one instance for the loaded library;
-// tests build their own on fake platform services.
+// The simulated PC system: what each core operation of this driver answers,
+// and the state it owns. The driver's core (systemepc.cpp) builds one
+// instance at load on the OS's services and destroys it at unload; tests
+// build their own on fake platform services.
 #pragma once
 
 #include <array>

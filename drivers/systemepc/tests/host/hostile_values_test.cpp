@@ -216,6 +216,8 @@ std::vector<planned_call> plan(bool steady_only) {
           for (const char* c : {"3", "3.4", "NaN", "1e39", "-1.5", "3.5", "2147483648"})
             steady.push_back({0, 0, 0, 0, c, nullptr});
           break;
+        case form::sole:  // not a form of ea
+          break;
       }
       for (const arguments& a : steady) calls.push_back({&e, a});
       continue;

@@ -26,6 +26,7 @@
 
 #include "core/core.h"
 #include "instrument.h"
+#include "textnum/copy.h"
 #include "textnum/rounding.h"
 
 namespace systemepc::core {
@@ -99,13 +100,6 @@ struct state {
 alignas(state) unsigned char storage[sizeof(state)];
 state* the_state = nullptr;
 
-// Copies text into a buffer of size bytes, cut to fit, and ends it.
-void copy_text(std::string_view text, char* out, std::size_t size) noexcept {
-  const std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(out, text.data(), length);
-  out[length] = '\0';
-}
-
 // Without blanks at either end. (std::string_view's substr would throw,
 // which library code cannot: remove_prefix and remove_suffix do not.)
 std::string_view trimmed(std::string_view text) noexcept {
@@ -126,7 +120,7 @@ void read_port(state& s) noexcept {
   char path[4096];
   if (folder.size() + file_name.size() >= sizeof path) return;
   std::memcpy(path, folder.data(), folder.size());
-  copy_text(file_name, path + folder.size(), sizeof path - folder.size());
+  textnum::copy_text(file_name, path + folder.size(), sizeof path - folder.size());
 
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return;
@@ -140,7 +134,7 @@ void read_port(state& s) noexcept {
     std::string_view key = text, value = text;
     key.remove_suffix(text.size() - equals);
     value.remove_prefix(equals + 1);
-    if (trimmed(key) == "port") copy_text(trimmed(value), s.port, sizeof s.port);
+    if (trimmed(key) == "port") textnum::copy_text(trimmed(value), s.port, sizeof s.port);
   }
   std::fclose(file);
 }
@@ -148,7 +142,7 @@ void read_port(state& s) noexcept {
 // The detail text, which names the port.
 void write_detail(state& s) noexcept {
   auto add = [&](std::string_view text) {
-    copy_text(text, s.detail + s.detail_length, sizeof s.detail - s.detail_length);
+    textnum::copy_text(text, s.detail + s.detail_length, sizeof s.detail - s.detail_length);
     s.detail_length += std::strlen(s.detail + s.detail_length);
   };
   add("@NAME@: simulated thermostat, ");

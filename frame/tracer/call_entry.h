@@ -4,7 +4,6 @@
 // thunk (measured_call/measured_call.h), linked on its own as library code.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -20,22 +19,6 @@ constexpr int expected_stack_delta(entry_points::family f, entry_points::signatu
   return f == entry_points::family::c ? -entry_points::argument_bytes(s) : 0;
 }
 
-namespace detail {
-
-inline void push_words(std::uint32_t* words, int& n, int v) noexcept {
-  words[n++] = static_cast<std::uint32_t>(v);
-}
-inline void push_words(std::uint32_t* words, int& n, double v) noexcept {
-  const auto bits = std::bit_cast<std::uint64_t>(v);
-  words[n++] = static_cast<std::uint32_t>(bits);
-  words[n++] = static_cast<std::uint32_t>(bits >> 32);
-}
-inline void push_words(std::uint32_t* words, int& n, const char* v) noexcept {
-  words[n++] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(v));
-}
-
-}  // namespace detail
-
 // Calls the entry point at address, of pointer type Pointer. stack_delta
 // receives how a measured call left the stack, or the expected value where
 // nothing is measured.
@@ -45,11 +28,10 @@ R call_entry(void* address, int expected_delta, int& stack_delta, A... arguments
     stack_delta = expected_delta;
     return entry_points::call_through<Pointer>(address, arguments...);
   }
-  std::uint32_t words[4] = {};
-  int n = 0;
-  (detail::push_words(words, n, arguments), ...);
+  host::argument_words w;
+  (w.push(arguments), ...);
   const host::measured_call m =
-      host::call_measured_words(address, words, n * 4, std::is_same_v<R, double>);
+      host::call_measured_words(address, w.words, w.bytes(), std::is_same_v<R, double>);
   stack_delta = m.stack_delta;
   if constexpr (std::is_same_v<R, double>) {
     return m.real;

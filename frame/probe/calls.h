@@ -1,7 +1,7 @@
-// The driver as the probe calls it: the host library's driver, with every
-// call made through the measured call where the families' conventions
-// differ, so that a driver that gets a convention wrong cannot take the
-// probe down.
+// How the probe calls a driver (the host library's one driver class) and
+// shows its answers: every call made through the measured call where the
+// families' conventions differ, so that a driver that gets a convention
+// wrong cannot take the probe down.
 #pragma once
 
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "driver.h"
+#include "calls.h"
 
 #include "text.h"
 
