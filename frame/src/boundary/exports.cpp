@@ -19,8 +19,8 @@ namespace systemepc::boundary {
 
 namespace {
 
-// Inline in every entry point (with the result buffer's copy): a call here
-// would cost more than a name's copy.
+// Inline in every entry point, as all below (with the result buffer's copy):
+// a call would cost more than a name's copy.
 [[gnu::always_inline]] inline const char* text_result(std::string_view text) noexcept {
   return result_string().store(text);
 }
@@ -36,7 +36,7 @@ const char* integer_result(std::int32_t value) noexcept {
 // The core operation of a reach, called with the channel and value as it
 // receives them.
 template <entry_points::operation op, class... A>
-auto core_call(A... a) noexcept {
+[[gnu::always_inline]] inline auto core_call(A... a) noexcept {
   using entry_points::operation;
   if constexpr (op == operation::ea)
     return core::ea(a...);
@@ -83,7 +83,7 @@ auto core_call(A... a) noexcept {
 // An argument as its operation receives it: numbers by their rounding, texts
 // from the call's copy.
 template <entry_points::rounding r, class T>
-auto received(T argument) noexcept {
+[[gnu::always_inline]] inline auto received(T argument) noexcept {
   using entry_points::rounding;
   if constexpr (r == rounding::channel)
     return textnum::round_channel(argument);
@@ -91,7 +91,7 @@ auto received(T argument) noexcept {
     return argument;
 }
 template <entry_points::rounding r>
-auto received(const argument_text& copy) noexcept {
+[[gnu::always_inline]] inline auto received(const argument_text& copy) noexcept {
   using entry_points::rounding;
   if constexpr (r == rounding::text_real_channel)
     return textnum::read_real_channel(copy.text());
@@ -107,7 +107,7 @@ auto received(const argument_text& copy) noexcept {
 // says, a text through the result string, a number of a text form written
 // as its reach says.
 template <class Result, entry_points::written w, class Answer>
-Result returned(Answer answer) noexcept {
+[[gnu::always_inline]] inline Result returned(Answer answer) noexcept {
   if constexpr (std::is_same_v<Result, const char*>) {
     if constexpr (std::is_same_v<Answer, std::string_view>)
       return text_result(answer);
@@ -125,7 +125,7 @@ Result returned(Answer answer) noexcept {
 // else runs, so that a result string may come back as an argument; they are
 // given up when the call returns.
 template <class Result, entry_points::reach r, class... A>
-Result enter(A... arguments) noexcept {
+[[gnu::always_inline]] inline Result enter(A... arguments) noexcept {
   if constexpr ((std::is_same_v<A, const char*> || ...)) {
     const argument_text copies[] = {argument_text(arguments)...};
     if constexpr (sizeof...(A) == 1) {
