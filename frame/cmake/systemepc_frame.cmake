@@ -245,6 +245,22 @@ systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
 target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
 target_link_libraries(systemepc_boundary PRIVATE systemepc_api_exports)
 
+# The boundary of a serialized driver (systemepc_add_driver SERIALIZED):
+# the same entry points, each holding the driver's one lock across its core
+# call (boundary/call_lock.h). Made when a driver first asks for it.
+function(systemepc_serialized_boundary)
+  if(TARGET systemepc_boundary_serialized)
+    return()
+  endif()
+  systemepc_layer(systemepc_boundary_serialized FOLDER boundary ROOT ${SYSTEMEPC_FRAME_ROOT}/src
+    OBJECT SOURCES argument_text.cpp exports.cpp library.cpp result_buffer.cpp
+    OS_SOURCES library.cpp call_lock.cpp
+    LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
+  target_compile_options(systemepc_boundary_serialized PRIVATE -Wmissing-declarations)
+  target_compile_definitions(systemepc_boundary_serialized PRIVATE SYSTEMEPC_SERIALIZED=1)
+  target_link_libraries(systemepc_boundary_serialized PRIVATE systemepc_api_exports)
+endfunction()
+
 # systemepc_version_resource(<target> DESCRIPTION <text>)
 # On Windows, the version information of the target's file, as a file's
 # properties show it: this project's version and name, the description, the
@@ -407,7 +423,7 @@ function(systemepc_import_libraries target name folder)
 endfunction()
 
 # systemepc_add_driver(<target> NAME <name> SOURCES <files> [LINKS <targets>]
-#                      [DESCRIPTION <text>] [CHECK <file>])
+#                      [DESCRIPTION <text>] [CHECK <file>] [SERIALIZED])
 # A driver library: lib<name>.so or <name>.dll, exporting exactly the listed
 # entry points and nothing else, needing nothing at run time but the C
 # library (and on Windows the system DLLs). SOURCES define the core
@@ -418,12 +434,20 @@ endfunction()
 # maths library is linked where the driver calls it, its functions bound to
 # versions that glibc 2.17 has. On Windows the target's property
 # SYSTEMEPC_IMPORT_LIBRARIES names its import libraries (.dll.a, .lib).
-# The caller's variables are left as they were: the library is made in a
+# SERIALIZED makes every entry point hold one lock of the driver across its
+# core call, so that the core sees one call at a time even from a host
+# that calls from several threads at once; without it the entry points
+# take no lock. The caller's variables are left as they were: the library is made in a
 # folder scope of its own (cmake/driver).
 function(systemepc_add_driver target)
-  cmake_parse_arguments(arg "" "NAME;DESCRIPTION;CHECK" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(arg "SERIALIZED" "NAME;DESCRIPTION;CHECK" "SOURCES;LINKS" ${ARGN})
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "systemepc_add_driver(${target}): NAME and SOURCES are needed")
+  endif()
+  set(SYSTEMEPC_DRIVER_BOUNDARY systemepc_boundary)
+  if(arg_SERIALIZED)
+    systemepc_serialized_boundary()
+    set(SYSTEMEPC_DRIVER_BOUNDARY systemepc_boundary_serialized)
   endif()
   set(SYSTEMEPC_DRIVER_TARGET ${target})
   set(SYSTEMEPC_DRIVER_NAME ${arg_NAME})

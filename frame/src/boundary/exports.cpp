@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "boundary/argument_text.h"
 #include "boundary/library.h"
+#include "boundary/serialized.h"
 #include "entry_points/conventions.h"
 #include "entry_points/table.h"
 #include "textnum/rounding.h"
@@ -202,6 +203,7 @@ struct calibration {
 #define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                       \
   extern "C" SYSTEMEPC_API SYSTEMEPC_RESULT_##signature_ SYSTEMEPC_CONVENTION_##family_ name_ \
       SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                            \
+    SYSTEMEPC_SERIALIZED_CALL                                                                 \
     return systemepc::boundary::stems::stem_<systemepc::entry_points::family::family_>::form_ \
         SYSTEMEPC_ARGUMENTS_##signature_;                                                     \
   }                                                                                           \
