@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libfast-float-dev)
+packages=(cmake ninja-build g++ libfast-float-dev libdragonbox-dev)
 
 install_missing() {
   local missing=()

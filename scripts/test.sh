@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libfast-float-dev clang libclang-rt-14-dev clang-format valgrind locales
+          libfast-float-dev libdragonbox-dev clang libclang-rt-14-dev clang-format valgrind locales
           # 32-bit x86, 64-bit and 32-bit ARM Linux, and qemu-user to run the ARM tests
           g++-i686-linux-gnu g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           libc6:i386 libstdc++6:i386 libgcc-s1:i386 libc6-dbg:i386

@@ -219,6 +219,26 @@ set(fast_float_scope ${CMAKE_BINARY_DIR}/include_scopes/fast_float)
 file(MAKE_DIRECTORY ${fast_float_scope})
 file(CREATE_LINK ${SYSTEMEPC_FAST_FLOAT_ROOT}/fast_float ${fast_float_scope}/fast_float SYMBOLIC)
 
+# dragonbox, header only, the shortest digits of a double for the text
+# conversions (Debian's libdragonbox-dev, which keeps it in a folder named by
+# its version). Reached like fast_float.
+file(GLOB dragonbox_headers /usr/include/dragonbox/dragonbox.h
+     /usr/include/dragonbox-*/dragonbox/dragonbox.h
+     /usr/local/include/dragonbox-*/dragonbox/dragonbox.h)
+if(NOT SYSTEMEPC_DRAGONBOX_ROOT AND dragonbox_headers)
+  list(SORT dragonbox_headers COMPARE NATURAL)
+  list(GET dragonbox_headers -1 header)
+  cmake_path(GET header PARENT_PATH folder)
+  cmake_path(GET folder PARENT_PATH folder)
+  set(SYSTEMEPC_DRAGONBOX_ROOT ${folder} CACHE PATH "The folder holding dragonbox/dragonbox.h")
+endif()
+if(NOT SYSTEMEPC_DRAGONBOX_ROOT)
+  message(FATAL_ERROR "systemepc: dragonbox not found (Debian: apt-get install libdragonbox-dev)")
+endif()
+set(dragonbox_scope ${CMAKE_BINARY_DIR}/include_scopes/dragonbox)
+file(MAKE_DIRECTORY ${dragonbox_scope})
+file(CREATE_LINK ${SYSTEMEPC_DRAGONBOX_ROOT}/dragonbox ${dragonbox_scope}/dragonbox SYMBOLIC)
+
 # The export attribute of the public header's declarations, for the code
 # that defines the entry points (the boundary, a tracer's exports): default
 # visibility on Linux; nothing on Windows, where the .def names the exports.
@@ -232,8 +252,8 @@ endif()
 
 # The frame's layers.
 systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
-                SOURCES cp1252.cpp rounding.cpp textnum.cpp)
-target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope})
+                SOURCES cp1252.cpp doubles.cpp rounding.cpp textnum.cpp)
+target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope} ${dragonbox_scope})
 systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES memory.cpp)
 # The core interface: the operations a driver provides and the answers of
 # an undefined channel, for the boundary and for a driver's own layers.
