@@ -255,6 +255,19 @@ systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
                 SOURCES cp1252.cpp doubles.cpp rounding.cpp textnum.cpp)
 target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope} ${dragonbox_scope})
 systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES memory.cpp)
+# What drivers of real instruments link by name: their configuration
+# (config/config.h: <name>.conf beside the library, else /etc/<name>.conf;
+# config/reader.h, the frame's one "key = value" reader) and their
+# transports with deadlines and the device log (device/transport.h,
+# device/device_log.h). Library code, like every layer.
+systemepc_layer(systemepc_config FOLDER config ROOT ${frame_sources}
+                SOURCES config.cpp reader.cpp OS_SOURCES files.cpp LINKS systemepc_core)
+systemepc_layer(systemepc_device FOLDER device ROOT ${frame_sources}
+                SOURCES device_log.cpp transport.cpp OS_SOURCES channel.cpp log_file.cpp
+                LINKS systemepc_config)
+if(WIN32)
+  target_link_libraries(systemepc_device PUBLIC ws2_32)
+endif()
 # The core interface: the operations a driver provides and the answers of
 # an undefined channel, for the boundary and for a driver's own layers.
 systemepc_layer(systemepc_core FOLDER core ROOT ${frame_sources})
