@@ -261,7 +261,8 @@ systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES 
 # transports with deadlines and the device log (device/transport.h,
 # device/device_log.h). Library code, like every layer.
 systemepc_layer(systemepc_config FOLDER config ROOT ${frame_sources}
-                SOURCES config.cpp reader.cpp OS_SOURCES files.cpp LINKS systemepc_core)
+                SOURCES config.cpp driver.cpp reader.cpp OS_SOURCES files.cpp
+                LINKS systemepc_core)
 systemepc_layer(systemepc_device FOLDER device ROOT ${frame_sources}
                 SOURCES device_log.cpp transport.cpp OS_SOURCES channel.cpp log_file.cpp
                 LINKS systemepc_config)

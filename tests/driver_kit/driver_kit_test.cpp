@@ -298,7 +298,10 @@ std::vector<std::string> scopes_outside(const fs::path& build, const fs::path& f
   std::vector<std::string> outside;
   std::size_t links = 0;
   for (const auto& entry : fs::recursive_directory_iterator(build / "include_scopes")) {
-    if (!entry.is_symlink() || entry.path().filename() == "fast_float") continue;
+    if (!entry.is_symlink() || entry.path().filename() == "fast_float" ||
+        entry.path().filename() == "dragonbox") {
+      continue;
+    }
     ++links;
     const std::string target = fs::read_symlink(entry.path()).string();
     if (!target.starts_with(frame_folder.string() + "/")) outside.push_back(target);
