@@ -25,7 +25,12 @@ std::filesystem::path folder() {
 }
 
 const std::string& library() {
+  // The driver's file as each OS names it.
+#ifdef _WIN32
+  static const std::string path = (folder() / "bench-dmm.dll").string();
+#else
   static const std::string path = (folder() / "libbench-dmm.so").string();
+#endif
   return path;
 }
 
