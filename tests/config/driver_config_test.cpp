@@ -3,10 +3,13 @@
 // program's own core::library_path(), in a folder of the test's.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/config.h"
 #include "core/core.h"
@@ -46,10 +49,31 @@ namespace config = systemepc::config;
 
 TEST(driver_configuration, is_read_from_beside_the_library_once) {
   {
-    std::ofstream(folder() / "bench-dmm.conf") << "# the bench meter\nport = \"/dev/tty USB0\"\n"
-                                                  "deadline_ms = 250\n";
+    // Long enough that its reading takes a while.
+    std::ofstream file(folder() / "bench-dmm.conf");
+    for (int i = 0; i < 600; ++i) file << "# the bench meter, line " << i << " of its notes\n";
+    file << "port = \"/dev/tty USB0\"\ndeadline_ms = 250\n";
   }
   EXPECT_EQ(config::driver_name(), "bench-dmm");
+  // The first questions from several threads at once: each waits for the
+  // one reading.
+  std::atomic<int> wrong{0};
+  std::atomic<int> waiting{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      // All at once.
+      ++waiting;
+      while (waiting < 8) {
+      }
+      char value[32];
+      if (!config::value("port", value, sizeof value) || std::string(value) != "/dev/tty USB0") {
+        ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
   char port[32];
   ASSERT_TRUE(config::value("port", port, sizeof port));
   EXPECT_STREQ(port, "/dev/tty USB0");
