@@ -252,13 +252,27 @@ endif()
 
 # The frame's layers.
 systemepc_layer(systemepc_textnum FOLDER textnum ROOT ${frame_sources}
-                SOURCES cp1252.cpp rounding.cpp shortest.cpp textnum.cpp)
+                SOURCES cp1252.cpp doubles.cpp rounding.cpp shortest.cpp textnum.cpp)
 target_include_directories(systemepc_textnum SYSTEM PRIVATE ${fast_float_scope} ${dragonbox_scope})
 # The trace's notation: the tracer writes it, the probe's replay reads it.
 systemepc_layer(systemepc_trace_notation FOLDER trace ROOT ${frame_sources}
                 SOURCES notation.cpp LINKS systemepc_entry_points systemepc_textnum)
 target_include_directories(systemepc_trace_notation SYSTEM PRIVATE ${fast_float_scope})
 systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES memory.cpp)
+# What drivers of real instruments link by name: their configuration
+# (config/config.h: <name>.conf beside the library, else /etc/<name>.conf;
+# config/reader.h, the frame's one "key = value" reader) and their
+# transports with deadlines and the device log (device/transport.h,
+# device/device_log.h). Library code, like every layer.
+systemepc_layer(systemepc_config FOLDER config ROOT ${frame_sources}
+                SOURCES config.cpp driver.cpp reader.cpp OS_SOURCES files.cpp
+                LINKS systemepc_core)
+systemepc_layer(systemepc_device FOLDER device ROOT ${frame_sources}
+                SOURCES device_log.cpp transport.cpp OS_SOURCES channel.cpp log_file.cpp
+                LINKS systemepc_config)
+if(WIN32)
+  target_link_libraries(systemepc_device PUBLIC ws2_32)
+endif()
 # The core interface: the operations a driver provides and the answers of
 # an undefined channel, for the boundary and for a driver's own layers.
 systemepc_layer(systemepc_core FOLDER core ROOT ${frame_sources})
@@ -268,6 +282,22 @@ systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
   LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
 target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
 target_link_libraries(systemepc_boundary PRIVATE systemepc_api_exports)
+
+# The boundary of a serialized driver (systemepc_add_driver SERIALIZED):
+# the same entry points, each holding the driver's one lock across its core
+# call (boundary/call_lock.h). Made when a driver first asks for it.
+function(systemepc_serialized_boundary)
+  if(TARGET systemepc_boundary_serialized)
+    return()
+  endif()
+  systemepc_layer(systemepc_boundary_serialized FOLDER boundary ROOT ${SYSTEMEPC_FRAME_ROOT}/src
+    OBJECT SOURCES argument_text.cpp exports.cpp library.cpp result_buffer.cpp
+    OS_SOURCES library.cpp call_lock.cpp
+    LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
+  target_compile_options(systemepc_boundary_serialized PRIVATE -Wmissing-declarations)
+  target_compile_definitions(systemepc_boundary_serialized PRIVATE SYSTEMEPC_SERIALIZED=1)
+  target_link_libraries(systemepc_boundary_serialized PRIVATE systemepc_api_exports)
+endfunction()
 
 # systemepc_version_resource(<target> DESCRIPTION <text>)
 # On Windows, the version information of the target's file, as a file's
@@ -431,7 +461,7 @@ function(systemepc_import_libraries target name folder)
 endfunction()
 
 # systemepc_add_driver(<target> NAME <name> SOURCES <files> [LINKS <targets>]
-#                      [DESCRIPTION <text>] [CHECK <file>])
+#                      [DESCRIPTION <text>] [CHECK <file>] [SERIALIZED])
 # A driver library: lib<name>.so or <name>.dll, exporting exactly the listed
 # entry points and nothing else, needing nothing at run time but the C
 # library (and on Windows the system DLLs). SOURCES define the core
@@ -442,12 +472,20 @@ endfunction()
 # maths library is linked where the driver calls it, its functions bound to
 # versions that glibc 2.17 has. On Windows the target's property
 # SYSTEMEPC_IMPORT_LIBRARIES names its import libraries (.dll.a, .lib).
-# The caller's variables are left as they were: the library is made in a
+# SERIALIZED makes every entry point hold one lock of the driver across its
+# core call, so that the core sees one call at a time even from a host
+# that calls from several threads at once; without it the entry points
+# take no lock. The caller's variables are left as they were: the library is made in a
 # folder scope of its own (cmake/driver).
 function(systemepc_add_driver target)
-  cmake_parse_arguments(arg "" "NAME;DESCRIPTION;CHECK" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(arg "SERIALIZED" "NAME;DESCRIPTION;CHECK" "SOURCES;LINKS" ${ARGN})
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "systemepc_add_driver(${target}): NAME and SOURCES are needed")
+  endif()
+  set(SYSTEMEPC_DRIVER_BOUNDARY systemepc_boundary)
+  if(arg_SERIALIZED)
+    systemepc_serialized_boundary()
+    set(SYSTEMEPC_DRIVER_BOUNDARY systemepc_boundary_serialized)
   endif()
   set(SYSTEMEPC_DRIVER_TARGET ${target})
   set(SYSTEMEPC_DRIVER_NAME ${arg_NAME})

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/reader.h"
 #include "tracer/os.h"
 #include "textnum/copy.h"
 
@@ -31,27 +32,16 @@ void append_number(int value, char* out, std::size_t size) noexcept {
 std::string_view first(std::string_view text, std::size_t n) noexcept {
   return {text.data(), n < text.size() ? n : text.size()};
 }
-std::string_view after(std::string_view text, std::size_t n) noexcept {
-  return n < text.size() ? std::string_view(text.data() + n, text.size() - n) : std::string_view();
-}
-
 bool is_separator(char c, bool windows) noexcept { return c == '/' || (windows && c == '\\'); }
 
-std::string_view trimmed(std::string_view text) noexcept {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 void add_problem(int line_number, std::string_view what, std::string_view quoted, char* problem,
-                 std::size_t size) noexcept {
+                 std::size_t size, std::string_view joint = "") noexcept {
   if (problem[0] != '\0') append("; ", problem, size);
   append("line ", problem, size);
   append_number(line_number, problem, size);
   append(": ", problem, size);
   append(what, problem, size);
+  append(joint, problem, size);
   if (!quoted.empty()) {
     append(" '", problem, size);
     append(quoted, problem, size);
@@ -90,35 +80,24 @@ bool join(std::string_view folder, std::string_view path, bool windows, char* ou
 
 }  // namespace paths
 
-file_settings parse_settings(std::string_view text, char* problem, std::size_t size) noexcept {
-  file_settings found;
+void parse_settings(std::string_view text, file_settings& out, char* problem,
+                    std::size_t size) noexcept {
+  out.driver[0] = out.trace[0] = '\0';
   problem[0] = '\0';
-  int line_number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view row = trimmed(first(text, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++line_number;
-    if (row.empty() || row.front() == '#') continue;
-    const std::size_t equals = row.find('=');
-    if (equals == std::string_view::npos) {
-      add_problem(line_number, "not a 'key = value' line:", row, problem, size);
-      continue;
-    }
-    const std::string_view key = trimmed(first(row, equals));
-    std::string_view value = trimmed(after(row, equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = std::string_view(value.data() + 1, value.size() - 2);
-    }
-    if (key == "driver") {
-      found.driver = value;
-    } else if (key == "trace") {
-      found.trace = value;
+  // Each line's value into a room of its own, then copied where it belongs.
+  char room[path_max];
+  config::setting s;
+  for (config::reader lines(text); lines.next(s, room, sizeof room);) {
+    if (s.problem != config::fault::none) {
+      add_problem(s.line, config::describe(s.problem), s.text, problem, size, ":");
+    } else if (s.key == "driver") {
+      textnum::copy_text(s.value, out.driver, sizeof out.driver);
+    } else if (s.key == "trace") {
+      textnum::copy_text(s.value, out.trace, sizeof out.trace);
     } else {
-      add_problem(line_number, "unknown setting", key, problem, size);
+      add_problem(s.line, "unknown setting", s.key, problem, size);
     }
   }
-  return found;
 }
 
 void read_settings(const identity& who, settings& out) noexcept {
@@ -143,13 +122,21 @@ void read_settings(const identity& who, settings& out) noexcept {
   textnum::copy_text(beside, file_path, sizeof file_path);
   append(who.name, file_path, sizeof file_path);
   append("_trace.conf", file_path, sizeof file_path);
-  static char text[16384];  // read at load only, one tracer at a time
+  // Read at load only, one tracer at a time; one byte more than is taken
+  // tells a file that is too long.
+  static char text[settings_text_max + 1];
+  static file_settings from_file;
+  from_file.driver[0] = from_file.trace[0] = '\0';
   const long read = os::read_file(file_path, text, sizeof text);
-  file_settings from_file;
   if (read >= 0) {
     textnum::copy_text(file_path, out.file, sizeof out.file);
-    from_file = parse_settings(std::string_view(text, static_cast<std::size_t>(read)), out.problem,
-                               sizeof out.problem);
+    if (static_cast<std::size_t>(read) > settings_text_max) {
+      textnum::copy_text("the file is longer than 65536 bytes: not read", out.problem,
+                         sizeof out.problem);
+    } else {
+      parse_settings(std::string_view(text, static_cast<std::size_t>(read)), from_file, out.problem,
+                     sizeof out.problem);
+    }
   }
 
   char default_trace[256] = "";

@@ -6,8 +6,10 @@
 //                                         (libNAME.so, NAME.dll) beside the tracer
 //   <NAME>_TRACE_FILE    trace = ...    default: <NAME>_trace.log beside it
 // (NAME in upper case for the environment). The file holds "key = value"
-// lines, '#' comments and blank lines; a relative path in it is taken from
-// the file's folder.
+// lines with the rules of the frame's reader (config/reader.h): '#'
+// comments, blank lines, values that may be quoted; a relative path in it
+// is taken from the file's folder. A file longer than settings_text_max
+// bytes is not read, and said so.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 namespace systemepc::tracer {
 
 inline constexpr std::size_t path_max = 2048;
+inline constexpr std::size_t settings_text_max = 65536;
 
 struct settings {
   char driver[path_max];
@@ -48,13 +51,15 @@ bool join(std::string_view folder, std::string_view path, bool windows, char* ou
 
 }  // namespace paths
 
-// The two settings of a configuration file's text. A problem (a line that
-// is not "key = value", an unknown key) is described in problem and the
-// line left out.
+// The two settings of a configuration file's text ("" where it sets
+// none). A problem (a line that is not "key = value", an unknown key, a
+// quote not closed, a value longer than a path) is described in problem,
+// NUL-terminated in size bytes, and the line left out.
 struct file_settings {
-  std::string_view driver;
-  std::string_view trace;
+  char driver[path_max];
+  char trace[path_max];
 };
-file_settings parse_settings(std::string_view text, char* problem, std::size_t size) noexcept;
+void parse_settings(std::string_view text, file_settings& out, char* problem,
+                    std::size_t size) noexcept;
 
 }  // namespace systemepc::tracer

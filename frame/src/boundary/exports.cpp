@@ -9,6 +9,7 @@
 #include "core/core.h"
 #include "boundary/argument_text.h"
 #include "boundary/library.h"
+#include "boundary/serialized.h"
 #include "entry_points/conventions.h"
 #include "entry_points/reach.h"
 #include "entry_points/table.h"
@@ -157,6 +158,7 @@ template <class Result, entry_points::reach r, class... A>
 #define SYSTEMEPC_ENTRY_POINT(name_, family_, stem_, form_, signature_)                       \
   extern "C" SYSTEMEPC_API SYSTEMEPC_RESULT_##signature_ SYSTEMEPC_CONVENTION_##family_ name_ \
       SYSTEMEPC_PARAMETERS_##signature_ noexcept {                                            \
+    SYSTEMEPC_SERIALIZED_CALL                                                                 \
     return systemepc::boundary::enter<SYSTEMEPC_RESULT_##signature_,                          \
                                       systemepc::entry_points::reach_of(                      \
                                           systemepc::entry_points::family::family_, #stem_,   \
