@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dragonbox/dragonbox.h"
 #include "fast_float/fast_float.h"
 
 namespace systemepc::textnum {
@@ -168,8 +167,7 @@ std::size_t write_double_shortest(double value, char* out) noexcept {
     out[length++] = '0';
     return length;
   }
-  namespace policy = jkj::dragonbox::policy;
-  const auto decimal = jkj::dragonbox::to_decimal(value, policy::sign::ignore);
+  const shortest_decimal decimal = shortest_of(std::bit_cast<double>(bits & ~sign_bit));
   char digits[20];
   const int n = write_digits(decimal.significand, digits);
   // value = d.ddd x 10^point_exponent, with n digits d.

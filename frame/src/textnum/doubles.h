@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "textnum/shortest.h"
+
 namespace systemepc::textnum {
 
 // The nearest double to the decimal number that is the whole text (C-locale
@@ -17,9 +19,9 @@ namespace systemepc::textnum {
 // below it ±0. False, and out unchanged, when the text is anything else.
 bool read_double(std::string_view text, double& out) noexcept;
 
-// The longest texts written, without a NUL (none is written).
-inline constexpr std::size_t shortest_text_max = 24;  // "-2.2250738585072014e-308"
-inline constexpr std::size_t fixed_text_max = 328;    // sign, 309 digits, point, 17 decimals
+// The longest texts written, without a NUL (none is written); the shortest
+// form's is textnum/shortest.h's shortest_text_max.
+inline constexpr std::size_t fixed_text_max = 328;  // sign, 309 digits, point, 17 decimals
 inline constexpr int fixed_decimals_max = 17;
 
 // The shortest text that reads back to value, as std::to_chars(value)
