@@ -62,7 +62,7 @@ if command -v node >/dev/null; then
   elif [ "$status" = 77 ]; then
     missing+=("Node.js koffi (npm not installed)")
   else
-    exit "$status"
+    missing+=("Node.js koffi (npm could not fetch koffi)")
   fi
 else
   missing+=("Node.js koffi (node not installed)")
