@@ -1,14 +1,41 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of every entry point against their baselines in one
-# run, keeps the JSON and prints the table of ratios of medians.
+# run, keeps the JSON, prints the table of ratios of medians and writes it
+# as the performance page, docs/performance.md.
 #   scripts/bench.sh [build dir, default out/linux] [output dir, default out/bench]
-# Measurements, not tests: nothing here fails on a missed target.
+# BENCH_JSON=FILE takes the results of an earlier run instead of running the
+# benchmarks (no build, no Windows run); BENCH_PAGE=FILE writes the page
+# elsewhere. Measurements, not tests: nothing here fails on a missed target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-out/linux}
 out=${2:-out/bench}
 repetitions=${BENCH_REPETITIONS:-9}
+page=${BENCH_PAGE:-docs/performance.md}
+
+# The page: its own heading and what it comes from, then the tables as
+# printed, headings and all.
+write_page() {
+  mkdir -p "$(dirname "$page")"
+  {
+    echo "# Performance"
+    echo
+    echo "Written by \`scripts/bench.sh\` (Google Benchmark, \`bench/\`): every entry point called"
+    echo "through a pointer from the loaded library, against baselines measured in the same run."
+    echo "Run it again to bring this page up to date."
+    echo
+    cat "$out/ratios.md"
+  } >"$page"
+  echo "page: $page" >&2
+}
+
+if [ -n "${BENCH_JSON:-}" ]; then
+  mkdir -p "$out"
+  python3 scripts/bench_ratios.py "$BENCH_JSON" | tee "$out/ratios.md"
+  write_page
+  exit 0
+fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   if [ "$build" = out/linux ]; then
@@ -46,4 +73,5 @@ if [ "${BENCH_WINDOWS:-1}" != 0 ] && command -v wine >/dev/null; then
       tee -a "$out/ratios.md"
   done
 fi
+write_page
 echo "JSON: $out/results.json, table: $out/ratios.md" >&2

@@ -50,6 +50,8 @@ def main():
     out = []
     ctx = data.get("context", {})
     repetitions = max((b.get("repetitions", 1) for b in data["benchmarks"]), default=1)
+    out.append("## Entry points against their baselines")
+    out.append("")
     out.append(f"Machine: {machine()}; {ctx.get('date', '')}. Ratios of medians of "
                f"{repetitions} repetitions in one run; every call through a pointer from the "
                f"loaded library.")

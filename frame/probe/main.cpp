@@ -10,9 +10,10 @@
 //                   [--calibration]            the trace's calls made again, exit 1 on
 //                                              any answer that differs (replay.h)
 //
-// LIBRARY defaults to the driver built beside the probe. --call arguments are
-// typed by the entry point's signature: integers in decimal (32-bit), reals
-// as decimal or exponent forms or inf / nan, texts as given (Windows-1252
+// LIBRARY defaults to the driver built beside the probe, else the file of
+// that name the system's library search finds. --call arguments are typed
+// by the entry point's signature: integers in decimal (32-bit), reals as
+// decimal or exponent forms or inf / nan, texts as given (Windows-1252
 // bytes), and --null for a null text pointer. --check follows the driver's
 // description (host/description.h): FILE, else <stem>.check beside the
 // library, else none, the safe reading; --replay learns from it which
@@ -60,24 +61,30 @@ struct options {
   bool calibration = false;  // --calibration
 };
 
+// The usage --help prints: one line per option (its name and arguments,
+// then what it does), checked against the manual page and docs/probe.md.
 const char* const usage =
     "usage: systemepc-probe [LIBRARY] [--watch | --check [DESCRIPTION] | --call NAME [ARG...]]\n"
     "       systemepc-probe --replay TRACE [LIBRARY] [DESCRIPTION] [--calibration]\n"
-    "  LIBRARY  the driver to load (default: the one beside the probe)\n"
-    "  --watch  redraw the inputs twice a second until Ctrl-C\n"
-    "  --check  run the conformance pass; exit 1 if any check fails\n"
-    "  --call   call one entry point; integer, real and text arguments,\n"
-    "           --null for a null text; the result on standard output\n"
-    "  --replay TRACE  make the calls of a trace of the tracer again, in order, and\n"
-    "           report each answer that differs; exit 1 if any does. The answers\n"
-    "           of inputs the description says move are compared by kind; without\n"
-    "           one every answer exactly. --calibration replays the calibration\n"
-    "           requests too (they may wait for a user)\n"
+    "       systemepc-probe --help\n"
+    "  LIBRARY                the driver to load (default: the one beside the probe, else\n"
+    "                         the one the system's library search finds)\n"
+    "  --watch                redraw the inputs twice a second until Ctrl-C\n"
+    "  --check                run the conformance pass; exit 1 if any check fails\n"
+    "  --call NAME [ARG...]   call one entry point; integer, real and text arguments,\n"
+    "                         --null for a null text; the result on standard output\n"
+    "  --replay TRACE         make the calls of a trace of the tracer again, in order,\n"
+    "                         and report each answer that differs; exit 1 if any does.\n"
+    "                         The answers of inputs the description says move are\n"
+    "                         compared by kind; without one every answer exactly\n"
+    "  --calibration          with --replay: the calibration requests too (they may\n"
+    "                         wait for a user)\n"
+    "  --help, -h             print this and exit\n"
     "DESCRIPTION, what --check and --replay must know of the instrument:\n"
-    "  --description FILE  read it from FILE (default: <stem>.check beside LIBRARY,\n"
-    "                      mydriver.check beside libmydriver.so or mydriver.dll)\n"
-    "  --no-description    take the safe reading, as without a file: no input known\n"
-    "                      to move, no output set, calibration not called\n"
+    "  --description FILE     read it from FILE (default: <stem>.check beside LIBRARY,\n"
+    "                         mydriver.check beside libmydriver.so or mydriver.dll)\n"
+    "  --no-description       take the safe reading, as without a file: no input known\n"
+    "                         to move, no output set, calibration not called\n"
     "  A description is lines of words; # starts a comment:\n"
     "    moving ea|ead|eb CHANNELS   inputs whose answer may change between readings\n"
     "    set sa|sad|sb CHANNELS      outputs the check may set\n"
@@ -235,7 +242,15 @@ int run(int argc, char** argv) {
 
   const std::string path = o.library.value_or(default_library_path());
   driver d;
-  if (!d.open(path)) throw usage_error{"cannot load '" + path + "': " + one_line(d.error())};
+  if (!d.open(path)) {
+    // Without a LIBRARY the probe looked in two places: say both.
+    throw usage_error{"cannot load '" + path + "': " + one_line(d.error()) +
+                      (o.library
+                           ? ""
+                           : std::string("; no LIBRARY given, and ") + SYSTEMEPC_PROBE_DRIVER_FILE +
+                                 " is neither beside the probe nor found by the system's"
+                                 " library search")};
+  }
   if (d.resolved_count() == 0) {
     throw usage_error{
         "'" + path +

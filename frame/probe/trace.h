@@ -1,9 +1,9 @@
 // A trace the tracer wrote, read back for a replay: its sessions (from each
 // load line on) and their calls, each with the entry point, the arguments
 // and the result as the line gives them, in the trace's notation
-// (trace/notation.h). Only the call lines are read in full; the others are
-// checked for their kind (load, ready, error, note, unload) and what a
-// replay needs of them.
+// (trace/notation.h; the format: docs/reference/trace-format.md). Only the
+// call lines are read in full; the others are checked for their kind (load,
+// ready, error, note, unload) and what a replay needs of them.
 #pragma once
 
 #include <cstddef>

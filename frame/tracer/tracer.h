@@ -1,22 +1,9 @@
 // The tracer: it loads the real driver it is told of, and every export
 // forwards its call unchanged and appends one line for it to the trace
-// file before it returns. The trace, line by line (in the notation of
-// trace/notation.h: times in seconds with nine decimals, paths and reasons
-// as texts):
-//
-//   load format=1 pid=P thread=T tracer="..." settings="..." driver="..."
-//   ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2     at the first call, when the driver
-//                                                   has loaded: the channels each name
-//                                                   list names
-//   error <what is wrong with the settings, or why the driver or some of its
-//         entry points cannot be used>
-//   call N <name> <argument>... -> <result> thread=T t=<since load> dt=<duration>
-//   note N <overlap|channel|stack|driver> <what the tracer saw in call N>
-//   unload calls=C t=<since load> driver="..."
-//
-// settings= only when a configuration file was read. N counts the calls
-// from 1 in the order they started; a call's line is written when it
-// returns, with its notes after it, in one write.
+// file before it returns. The trace's lines (load, ready, error, call, note,
+// unload) are those of docs/reference/trace-format.md, written in the
+// notation of trace/notation.h; a call's line is written when it returns,
+// with its notes after it, in one write.
 #pragma once
 
 #include <cstddef>

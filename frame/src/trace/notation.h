@@ -1,25 +1,7 @@
 // The trace's notation, written by the tracer and read back by the probe's
-// replay: the kinds of line, and the notation of every value in them. A
-// value says its own type:
-//   i:-777                      an int, in decimal
-//   d:0.1/0x3fb999999999999a    a double: the shortest decimal that reads
-//                               back to it, then its 64 bits in hex (which
-//                               are the value)
-//   s:"r\xe9sultat 1"  s:null   a text: bytes 0x20-0x7e as they are but for
-//                               '"' and '\' (\" and \\), every other byte as
-//                               \xhh; a null pointer as null. A text shows
-//                               its first bytes, at most text_shown of them
-//                               and at most text_form_max characters between
-//                               the quotes; when bytes are left, "+N after the
-//                               quote counts them.
-// The lines (times in seconds with nine decimals, paths and reasons as
-// texts):
-//   load format=1 pid=P thread=T tracer="..." settings="..." driver="..."
-//   ready nea=4 nead=4 neb=2 nsa=1 nsad=2 nsb=2
-//   error <what is wrong>
-//   call N <name> <argument>... -> <result> thread=T t=<since load> dt=<duration>
-//   note N <overlap|channel|stack|driver> <what the tracer saw in call N>
-//   unload calls=C t=<since load> driver="..."
+// replay: the kinds of line, and the notation of every value in them, each
+// saying its own type (i:-777, d:0.1/0x3fb999999999999a, s:"r\xe9sultat 1",
+// s:null). The whole format: docs/reference/trace-format.md.
 // Library code: no locale, no C library formatting, no floating-point
 // arithmetic, no allocation, no exceptions.
 #pragma once
