@@ -36,6 +36,7 @@ set(form_integer "integer")
 set(form_real "real")
 set(form_double_ "double")
 set(form_text "text")
+set(form_sole "sole")
 
 file(STRINGS ${folder}/entry_points.h rows REGEX "^SYSTEMEPC_ENTRY_POINT\\(")
 list(LENGTH rows count)
@@ -88,7 +89,8 @@ binary output and answer its value; `rsa`, `rsb` read back what an output last s
 a calibration and answers when it is done.
 - **Form**: integer (`int` channels and values), real (suffix `d`: `int` channel, `double` \
 value), double (suffix `double`: every number a `double`), text (suffix `dstr` after an analog \
-stem, `str` after a binary one: every argument and the result a text).
+stem, `str` after a binary one: every argument and the result a text), sole (the one form of \
+`titre`, `detail` and `calibration`).
 - **Family**: the calling convention. On 32-bit Windows the unprefixed and `std` families are \
 stdcall (the callee pops its arguments), `c` is cdecl; on every other platform all three use the \
 platform's one C convention (column *Elsewhere*: C).
