@@ -269,7 +269,7 @@ systemepc_layer(systemepc_config FOLDER config ROOT ${frame_sources}
                 LINKS systemepc_core)
 systemepc_layer(systemepc_device FOLDER device ROOT ${frame_sources}
                 SOURCES device_log.cpp transport.cpp OS_SOURCES channel.cpp log_file.cpp
-                LINKS systemepc_config)
+                LINKS systemepc_config systemepc_textnum)
 if(WIN32)
   target_link_libraries(systemepc_device PUBLIC ws2_32)
 endif()

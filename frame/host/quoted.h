@@ -7,20 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "textnum/shown_byte.h"
+
 namespace systemepc::host {
 
 inline std::string quoted(std::string_view text, std::size_t longest = std::string_view::npos) {
-  static constexpr char hex[] = "0123456789abcdef";
   std::string s(1, '\'');
   for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x20 && b < 0x7F) {
-      s += text[i];
-    } else {
-      s += "\\x";
-      s += hex[b >> 4];
-      s += hex[b & 15];
-    }
+    const textnum::shown_byte b = textnum::show_byte(static_cast<unsigned char>(text[i]), false);
+    s.append(b.text, b.size);
   }
   s += '\'';
   if (text.size() > longest) s += "...";

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "textnum/shown_byte.h"
 
 namespace systemepc::device::log {
 
 namespace {
-
-constexpr char hex_digits[] = "0123456789abcdef";
 
 constexpr int undecided = 0, deciding = 1, off = 2, writing = 3;
 constinit std::atomic<int> state{undecided};
@@ -136,18 +135,8 @@ std::size_t format_line(char* out, std::uint64_t unix_us, char direction, const 
     *p++ = '"';
     const std::size_t shown = size < text_shown ? size : text_shown;
     for (std::size_t i = 0; i < shown; ++i) {
-      const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c == '"' || c == '\\') {
-        *p++ = '\\';
-        *p++ = static_cast<char>(c);
-      } else if (c >= 0x20 && c <= 0x7E) {
-        *p++ = static_cast<char>(c);
-      } else {
-        *p++ = '\\';
-        *p++ = 'x';
-        *p++ = hex_digits[c >> 4];
-        *p++ = hex_digits[c & 15];
-      }
+      const textnum::shown_byte b = textnum::show_byte(static_cast<unsigned char>(bytes[i]));
+      for (std::uint8_t k = 0; k < b.size; ++k) *p++ = b.text[k];
     }
     *p++ = '"';
     if (size > shown) {

@@ -6,6 +6,7 @@
 
 #include "fast_float/fast_float.h"
 #include "textnum/shortest.h"
+#include "textnum/shown_byte.h"
 
 namespace systemepc::trace {
 
@@ -29,10 +30,7 @@ int hex_digit(char c) noexcept {
 bool printable(unsigned char c) noexcept { return c >= 0x20 && c <= 0x7E; }
 
 // The characters a byte of a text takes between the quotes.
-std::size_t form_of(unsigned char c) noexcept {
-  if (c == '"' || c == '\\') return 2;
-  return printable(c) ? 1 : 4;
-}
+std::size_t form_of(unsigned char c) noexcept { return textnum::show_byte(c).size; }
 
 }  // namespace
 
@@ -122,20 +120,10 @@ void line::add_quoted(const char* text) noexcept {
   std::size_t i = 0, form = 0;
   auto c = static_cast<unsigned char>(text[0]);
   for (; c != 0; c = static_cast<unsigned char>(text[++i])) {
-    const std::size_t width = form_of(c);
-    if (i == text_shown || form + width > text_form_max) break;
-    form += width;
-    if (width == 2) {
-      put('\\');
-      put(static_cast<char>(c));
-    } else if (width == 1) {
-      put(static_cast<char>(c));
-    } else {
-      put('\\');
-      put('x');
-      put(hex_digits[c >> 4]);
-      put(hex_digits[c & 15]);
-    }
+    const textnum::shown_byte shown = textnum::show_byte(c);
+    if (i == text_shown || form + shown.size > text_form_max) break;
+    form += shown.size;
+    for (std::uint8_t k = 0; k < shown.size; ++k) put(shown.text[k]);
   }
   put('"');
   if (fits) size_ = static_cast<std::size_t>(out - text_);
