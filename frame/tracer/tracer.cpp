@@ -50,8 +50,11 @@ struct tracer_state {
   std::intptr_t file;
   std::uint64_t loaded_at;
   char driver[path_max];
+  char trace[path_max];     // for the trace of a forked child
+  char settings_file[path_max];
   const char* tracer_path;
-  const void* own_entry;
+  const void* own_mark;  // an address inside the tracer itself
+  bool child_session;    // in a forked child whose first call is yet to come
 
   // The driver, loaded by the first call: the state tells every later call
   // when what follows is set (driver_loaded, with release and acquire).
@@ -62,7 +65,9 @@ struct tracer_state {
   int named[name_list_count];
 };
 
-enum : int { driver_waiting, driver_loading, driver_loaded };
+// driver_forked: loaded in the parent of a forked child that has not
+// called yet.
+enum : int { driver_waiting, driver_loading, driver_loaded, driver_forked };
 
 // Built by the compiler: nothing runs before load.
 constinit tracer_state the{};
@@ -120,6 +125,17 @@ void read_name_lists() noexcept {
   }
 }
 
+void add_ready(line& l) noexcept {
+  l.add("ready");
+  for (int list = 0; list < name_list_count; ++list) {
+    l.add(' ');
+    l.add(name_list_names[list]);
+    l.add('=');
+    l.add_unsigned(static_cast<std::uint64_t>(the.named[list]));
+  }
+  l.add('\n');
+}
+
 void load_driver() noexcept {
   line& l = load_line;
   l.clear();
@@ -140,7 +156,8 @@ void load_driver() noexcept {
     the.entries[i] = os::find_symbol(the.library, entry_points::all[i].name.data());
     if (the.entries[i] == nullptr) ++missing;
   }
-  if (the.entries[index_of("ea")] == the.own_entry) {
+  if (the.entries[index_of("ea")] != nullptr &&
+      os::same_library(the.entries[index_of("ea")], the.own_mark)) {
     os::close_library(the.library);
     the.library = nullptr;
     for (void*& e : the.entries) e = nullptr;
@@ -173,14 +190,7 @@ void load_driver() noexcept {
     l.add('\n');
   }
   read_name_lists();
-  l.add("ready");
-  for (int list = 0; list < name_list_count; ++list) {
-    l.add(' ');
-    l.add(name_list_names[list]);
-    l.add('=');
-    l.add_unsigned(static_cast<std::uint64_t>(the.named[list]));
-  }
-  l.add('\n');
+  add_ready(l);
 }
 
 void add_value(line& l, const value& v) noexcept {
@@ -199,26 +209,22 @@ void add_value(line& l, const value& v) noexcept {
 
 }  // namespace
 
-void load(const identity& who, const void* own_entry) noexcept {
-  // A session of its own, whatever an earlier one left.
+namespace {
+
+// What every session starts from, whatever an earlier one left.
+void new_session() noexcept {
   the.started = 0;
   the.running_count = 0;
   the.next_site = 0;
   for (call_site& s : the.sites) s = {};
-  for (int& n : the.named) n = 0;
-  for (void*& e : the.entries) e = nullptr;
-  the.library = nullptr;
-  the.tracer_path = who.tracer_path;
-  the.own_entry = own_entry;
-  the.loading_thread.store(0, std::memory_order_relaxed);
-  the.driver_state.store(driver_waiting, std::memory_order_release);
   the.loaded_at = os::now_ns();
-  settings& s = load_settings;
-  read_settings(who, s);
-  std::memcpy(the.driver, s.driver, sizeof the.driver);
-  the.file = os::open_trace(s.trace);
-  the.tracing = the.file != -1;
+}
 
+// Opens the trace and writes the load line, with problem's error line
+// after it when there is one.
+void open_trace(const char* problem) noexcept {
+  the.file = os::open_trace(the.trace);
+  the.tracing = the.file != -1;
   line& l = load_line;
   l.clear();
   l.add("load format=1 pid=");
@@ -226,31 +232,97 @@ void load(const identity& who, const void* own_entry) noexcept {
   l.add(" thread=");
   l.add_unsigned(os::thread_id());
   l.add(" tracer=");
-  l.add_quoted(who.tracer_path);
-  if (s.file[0] != '\0') {
+  l.add_quoted(the.tracer_path);
+  if (the.settings_file[0] != '\0') {
     l.add(" settings=");
-    l.add_quoted(s.file);
+    l.add_quoted(the.settings_file);
   }
   l.add(" driver=");
-  l.add_quoted(s.driver);
+  l.add_quoted(the.driver);
   l.add('\n');
-  if (s.problem[0] != '\0') {
+  if (problem[0] != '\0') {
     l.add("error settings: ");
-    l.add_quoted(s.problem);
+    l.add_quoted(problem);
     l.add('\n');
   }
   write(l);
 }
 
+// A path with a folder in it, relative to the folder of this moment (as the
+// trace file's is): the host may change folder before its first call. A bare
+// file name is the OS's to search for.
+bool relative_with_folder(const char* path) noexcept {
+  const bool windows = os::windows_paths();
+  auto separator = [windows](char c) { return c == '/' || (windows && c == '\\'); };
+  if (separator(path[0]) || (windows && path[0] != '\0' && path[1] == ':')) return false;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (separator(*p)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void load(const identity& who, const void* own_mark) noexcept {
+  new_session();
+  for (int& n : the.named) n = 0;
+  for (void*& e : the.entries) e = nullptr;
+  the.library = nullptr;
+  the.child_session = false;
+  the.tracer_path = who.tracer_path;
+  the.own_mark = own_mark;
+  the.loading_thread.store(0, std::memory_order_relaxed);
+  the.driver_state.store(driver_waiting, std::memory_order_release);
+  settings& s = load_settings;
+  read_settings(who, s);
+  std::memcpy(the.driver, s.driver, sizeof the.driver);
+  if (relative_with_folder(s.driver) &&
+      !os::absolute_path(s.driver, the.driver, sizeof the.driver)) {
+    std::memcpy(the.driver, s.driver, sizeof the.driver);
+  }
+  std::memcpy(the.trace, s.trace, sizeof the.trace);
+  std::memcpy(the.settings_file, s.file, sizeof the.settings_file);
+  open_trace(s.problem);
+}
+
+void forked() noexcept {
+  // One thread runs in the child: what a thread of the parent held is free.
+  the.busy.clear(std::memory_order_relaxed);
+  if (the.tracing) os::abandon_trace(the.file);
+  the.tracing = false;
+  the.child_session = true;
+  const int state = the.driver_state.load(std::memory_order_relaxed);
+  if (state == driver_loading) {
+    // The parent's thread that was loading it is not in the child: its
+    // first call loads it again.
+    the.library = nullptr;
+    for (void*& e : the.entries) e = nullptr;
+  }
+  the.driver_state.store(state == driver_loaded ? driver_forked : driver_waiting,
+                         std::memory_order_release);
+}
+
 void use_driver() noexcept {
   int state = the.driver_state.load(std::memory_order_acquire);
   if (state == driver_loaded) return;
-  if (state == driver_waiting &&
+  if ((state == driver_waiting || state == driver_forked) &&
       the.driver_state.compare_exchange_strong(state, driver_loading, std::memory_order_acquire)) {
     the.loading_thread.store(os::thread_id(), std::memory_order_relaxed);
+    if (the.child_session) {
+      // A forked child's first call: a session of its own, in a trace of
+      // its own (the parent still writes its own).
+      the.child_session = false;
+      new_session();
+      open_trace("");
+    }
     // Its line goes out before the first call's: a driver that crashes in
     // its load leaves the load line alone.
-    load_driver();
+    if (state == driver_forked) {
+      load_line.clear();
+      add_ready(load_line);
+    } else {
+      load_driver();
+    }
     write(load_line);
     the.driver_state.store(driver_loaded, std::memory_order_release);
     return;
@@ -258,9 +330,12 @@ void use_driver() noexcept {
   // Another thread's first call is loading it: the answer waits for it. A
   // call from the loading thread itself (the driver's load steps calling
   // back) goes on without it rather than wait for itself.
+  // Nor does a call made under the OS loader's lock (from a DllMain): the
+  // loading thread may be waiting for that lock.
   const std::uint32_t self = os::thread_id();
   while (the.driver_state.load(std::memory_order_acquire) != driver_loaded) {
     if (the.loading_thread.load(std::memory_order_relaxed) == self) return;
+    if (os::holds_loader_lock()) return;
     os::yield();
   }
 }

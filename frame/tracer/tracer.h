@@ -30,13 +30,21 @@ namespace systemepc::tracer {
 // At load, from the OS's load step: reads the settings, opens the trace and
 // writes the load line. Nothing is loaded there (on Windows the loader's
 // lock is held): the driver waits for the first call. own_entry is the
-// address of one of the tracer's own exports, to tell a driver that is this
-// very library; who must outlive the tracer's load.
-void load(const identity& who, const void* own_entry) noexcept;
+// address of something inside the tracer (not an export, which the loader
+// may bind to another library), to tell a driver that is this very library;
+// who must outlive the tracer's load. A relative driver path with a folder
+// in it is made absolute then, as the trace file's path is taken then.
+void load(const identity& who, const void* own_mark) noexcept;
+// In a child process forked after load, before anything else runs there:
+// the child's first call starts a session of its own, in a trace file of
+// its own (the parent's name followed by ".PID", the parent holding its
+// own), with its load and ready lines.
+void forked() noexcept;
 // At the start of every call: the first one loads the driver, resolves its
 // entry points, reads its name lists and writes the ready line (or the
 // error one); a call that comes while another thread's first call does so
-// waits for it. Once loaded, an atomic read.
+// waits for it, unless it holds the OS loader's lock (then it goes on
+// without the driver). Once loaded, an atomic read.
 void use_driver() noexcept;
 // At unload: the driver is released unless the process is ending (Windows
 // then unloads it on its own).
