@@ -17,9 +17,11 @@ namespace {
 
 using entry_points::family;
 
-// A call that has started and not yet returned.
+// A call that has started and not yet returned. A slot is taken under the
+// lock (sequence stored last) and given back by its call without it
+// (sequence 0): index and thread change only while the lock is held.
 struct running_call {
-  std::uint64_t sequence;
+  std::atomic<std::uint64_t> sequence;
   std::uint32_t index;
   std::uint32_t thread;
 };
@@ -41,7 +43,6 @@ struct tracer_state {
   std::atomic_flag busy;  // the lock of what follows, held for a few steps only
   std::uint64_t started;
   running_call running[running_max];
-  int running_count;
   call_site sites[site_max];
   int next_site;
 
@@ -214,7 +215,7 @@ namespace {
 // What every session starts from, whatever an earlier one left.
 void new_session() noexcept {
   the.started = 0;
-  the.running_count = 0;
+  for (running_call& r : the.running) r.sequence.store(0, std::memory_order_relaxed);
   the.next_site = 0;
   for (call_site& s : the.sites) s = {};
   the.loaded_at = os::now_ns();
@@ -370,12 +371,23 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
   {
     const hold h;
     sequence_ = ++the.started;
-    for (int i = 0; i < the.running_count && overlap_count_ < 4; ++i) {
-      overlaps_[overlap_count_++] = {the.running[i].sequence, the.running[i].index,
-                                     the.running[i].thread};
+    running_call* free_slot = nullptr;
+    for (running_call& r : the.running) {
+      const std::uint64_t other = r.sequence.load(std::memory_order_acquire);
+      if (other == 0) {
+        if (free_slot == nullptr) free_slot = &r;
+      } else if (overlap_count_ < 4) {
+        // In the order they started.
+        int at = overlap_count_++;
+        for (; at > 0 && overlaps_[at - 1].sequence > other; --at) overlaps_[at] = overlaps_[at - 1];
+        overlaps_[at] = {other, r.index, r.thread};
+      }
     }
-    if (the.running_count < running_max) {
-      the.running[the.running_count++] = {sequence_, static_cast<std::uint32_t>(index), thread_};
+    if (free_slot != nullptr) {
+      free_slot->index = static_cast<std::uint32_t>(index);
+      free_slot->thread = thread_;
+      free_slot->sequence.store(sequence_, std::memory_order_release);
+      slot_ = static_cast<int>(free_slot - the.running);
     }
     if (host::measured_calls_available() && where.return_address != 0) {
       call_site* site = nullptr;
@@ -536,13 +548,7 @@ void call::finish(const value& result) noexcept {
     line_.add(": the tracer put the stack back\n");
   }
   write(line_);
-
-  const hold h;
-  for (int i = 0; i < the.running_count; ++i) {
-    if (the.running[i].sequence != sequence_) continue;
-    the.running[i] = the.running[--the.running_count];
-    break;
-  }
+  if (slot_ >= 0) the.running[slot_].sequence.store(0, std::memory_order_release);
 }
 
 }  // namespace systemepc::tracer

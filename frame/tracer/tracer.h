@@ -88,6 +88,7 @@ class call {
   bool tracing_;
   std::uint64_t sequence_ = 0;
   std::uint32_t thread_ = 0;
+  int slot_ = -1;  // its place among the running calls
   std::uint64_t entered_ = 0;
   std::uint64_t returned_ = 0;
   int stack_delta_ = 0;

@@ -53,7 +53,7 @@ namespace file {
 
 // O_NONBLOCK: a FIFO nobody reads never holds up the load, and is then
 // refused with every other file that cannot be mapped (lseek tells pipes
-// and terminals, fallocate devices). The lock tells another process's
+// and terminals, mmap the devices that cannot be mapped). The lock tells another process's
 // tracer writing the same file.
 std::intptr_t open(const char* path, std::uint64_t& size, bool& in_use) noexcept {
   const int file = open64(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
@@ -72,14 +72,31 @@ std::intptr_t open(const char* path, std::uint64_t& size, bool& in_use) noexcept
   return file;
 }
 
+// Zeros written to the new part: the file system gives each of its blocks
+// now (or refuses: ENOSPC), and the page cache then holds the pages that
+// the lines are copied into, so that a write into the mapping needs nothing
+// more. (fallocate gives blocks too, but on ext4 as unwritten extents, which
+// cost several microseconds a page at the first write into the mapping.)
+namespace {
+char zeros[65536];
+}  // namespace
+
 bool grow(std::intptr_t file, std::uint64_t from, std::uint64_t size) noexcept {
-  return posix_fallocate64(static_cast<int>(file), static_cast<off64_t>(from),
-                           static_cast<off64_t>(size - from)) == 0;
+  while (from < size) {
+    const std::uint64_t left = size - from;
+    const std::size_t chunk = left < sizeof zeros ? static_cast<std::size_t>(left) : sizeof zeros;
+    const ssize_t written =
+        pwrite64(static_cast<int>(file), zeros, chunk, static_cast<off64_t>(from));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    from += static_cast<std::uint64_t>(written);
+  }
+  return true;
 }
 
 char* map(std::intptr_t file, std::uint64_t offset, std::size_t size) noexcept {
-  void* view = mmap64(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                      static_cast<int>(file), static_cast<off64_t>(offset));
+  void* view = mmap64(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(file),
+                      static_cast<off64_t>(offset));
   return view == MAP_FAILED ? nullptr : static_cast<char*>(view);
 }
 
