@@ -369,6 +369,20 @@ TEST_F(tracer_logic, notes_a_host_whose_stack_drifts_by_the_arguments_at_each_ca
   EXPECT_EQ(calls("cea", 4, 3), "") << "a cdecl entry point's stack cannot rise by a wrong call";
 }
 
+// A driver whose ea list names one channel.
+const char* SYSTEMEPC_CONVENTION_plain one_name(int channel) noexcept {
+  return channel == 0 ? "seul" : "";
+}
+
+TEST_F(tracer_logic, a_list_of_one_name_is_said_to_name_channel_0_only) {
+  fake::the_world().libraries[driver_path].symbols["nea"] = reinterpret_cast<void*>(&one_name);
+  load_tracer();
+  EXPECT_EQ(one_call("ea", {value::of(0)}, value::of(5)), "call 1 ea i:0 -> i:5\n");
+  EXPECT_EQ(one_call("ea", {value::of(1)}, value::of(5)),
+            "call 2 ea i:1 -> i:5\n"
+            "note 2 channel 1 is not one the driver names (nea names channel 0 only)\n");
+}
+
 TEST_F(tracer_logic, unload_names_the_driver_and_counts_the_calls) {
   load_tracer();
   one_call("ea", {value::of(1)}, value::of(5));
