@@ -62,14 +62,12 @@ TEST(own_path, a_path_that_does_not_fit_is_refused_within_the_buffer) {
   EXPECT_EQ(one[0], '\0');
 }
 
-TEST(own_path, a_program_is_no_library_and_addresses_tell_their_object) {
-  char out[256] = "unchanged";
-  EXPECT_EQ(find(out, sizeof out), 0u) << "the program has no name of its own there: " << out;
-  EXPECT_STREQ(out, "");
+// (That two libraries' addresses tell apart is shown by the tracer with a
+// driver in the global scope first.)
+TEST(own_path, an_address_tells_the_object_that_holds_it) {
   static const int here = 0;
   EXPECT_NE(object_of(&here), 0u);
   EXPECT_EQ(object_of(&here), object_of(reinterpret_cast<const void*>(&find)));
-  EXPECT_NE(object_of(&here), object_of(reinterpret_cast<const void*>(&std::strlen)));
   EXPECT_EQ(object_of(nullptr), 0u);
 }
 

@@ -181,9 +181,14 @@ bool absolute_path(const char* path, char* out, std::size_t size) noexcept {
 // The loader's lock is the critical section the process environment block
 // points to (at the same place in every Windows since NT, and in Wine):
 // owned by this thread inside any DllMain.
+// The block is read from the thread's own block (gs:0x60, fs:0x30).
 bool holds_loader_lock() noexcept {
-  const auto* teb = reinterpret_cast<const char*>(NtCurrentTeb());
-  const char* peb = *reinterpret_cast<char* const*>(teb + (sizeof(void*) == 8 ? 0x60 : 0x30));
+  const char* peb = nullptr;
+#if defined(__x86_64__)
+  __asm__("movq %%gs:0x60, %0" : "=r"(peb));
+#else
+  __asm__("movl %%fs:0x30, %0" : "=r"(peb));
+#endif
   if (peb == nullptr) return false;
   const auto* lock =
       *reinterpret_cast<CRITICAL_SECTION* const*>(peb + (sizeof(void*) == 8 ? 0x110 : 0xA0));
