@@ -151,8 +151,12 @@ std::uint64_t now_ns() noexcept {
 namespace {
 std::atomic<unsigned> forks{0};
 std::atomic<bool> watching_forks{false};
-thread_local std::uint32_t known_thread = 0;
-thread_local unsigned known_forks = 0;
+// One thread-local object: one look-up of the thread's block a call.
+struct known {
+  std::uint32_t thread;
+  unsigned forks;
+};
+thread_local known known_here{0, 0};
 void after_fork_in_child() { forks.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
 
@@ -161,11 +165,12 @@ std::uint32_t thread_id() noexcept {
     pthread_atfork(nullptr, nullptr, after_fork_in_child);
   }
   const unsigned now = forks.load(std::memory_order_relaxed);
-  if (known_thread == 0 || known_forks != now) {
-    known_thread = static_cast<std::uint32_t>(syscall(SYS_gettid));
-    known_forks = now;
+  known& k = known_here;
+  if (k.thread == 0 || k.forks != now) {
+    k.thread = static_cast<std::uint32_t>(syscall(SYS_gettid));
+    k.forks = now;
   }
-  return known_thread;
+  return k.thread;
 }
 
 std::uint32_t process_id() noexcept { return static_cast<std::uint32_t>(getpid()); }
