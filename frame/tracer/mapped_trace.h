@@ -71,10 +71,10 @@ class mapped_trace {
   // Read and written by the writer whose turn it is.
   std::intptr_t file_ = -1;
   char* view_ = nullptr;
-  std::uint64_t view_at_ = 0;     // the file offset of view_[0]
-  std::size_t view_size_ = 0;     // view_ covers the file up to allocated_
-  std::uint64_t end_ = 0;         // where the next line goes
-  std::uint64_t allocated_ = 0;   // the file's length, its blocks allocated
+  std::uint64_t view_at_ = 0;    // the file offset of view_[0]
+  std::size_t view_size_ = 0;    // view_ covers the file up to allocated_
+  std::uint64_t end_ = 0;        // where the next line goes
+  std::uint64_t allocated_ = 0;  // the file's length, its blocks allocated
   bool full_ = false;
 };
 

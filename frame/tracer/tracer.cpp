@@ -51,7 +51,7 @@ struct tracer_state {
   std::intptr_t file;
   std::uint64_t loaded_at;
   char driver[path_max];
-  char trace[path_max];     // for the trace of a forked child
+  char trace[path_max];  // for the trace of a forked child
   char settings_file[path_max];
   const char* tracer_path;
   const void* own_mark;  // an address inside the tracer itself
@@ -379,7 +379,8 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
       } else if (overlap_count_ < 4) {
         // In the order they started.
         int at = overlap_count_++;
-        for (; at > 0 && overlaps_[at - 1].sequence > other; --at) overlaps_[at] = overlaps_[at - 1];
+        for (; at > 0 && overlaps_[at - 1].sequence > other; --at)
+          overlaps_[at] = overlaps_[at - 1];
         overlaps_[at] = {other, r.index, r.thread};
       }
     }

@@ -180,9 +180,7 @@ void yield() noexcept { sched_yield(); }
 // Made absolute now: a relative name is relative to the folder of this
 // moment, which the host may leave before the first call loads the driver
 // beside the tracer.
-bool library_path(char* out, std::size_t size) noexcept {
-  return own_path::find(out, size) != 0;
-}
+bool library_path(char* out, std::size_t size) noexcept { return own_path::find(out, size) != 0; }
 
 bool same_library(const void* a, const void* b) noexcept {
   const std::uintptr_t object = own_path::object_of(a);

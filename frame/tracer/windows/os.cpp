@@ -100,9 +100,9 @@ bool grow(std::intptr_t file, std::uint64_t, std::uint64_t size) noexcept {
 
 char* map(std::intptr_t file, std::uint64_t offset, std::size_t size) noexcept {
   const std::uint64_t end = offset + size;
-  HANDLE mapping = CreateFileMappingA(reinterpret_cast<HANDLE>(file), nullptr, PAGE_READWRITE,
-                                      static_cast<DWORD>(end >> 32), static_cast<DWORD>(end),
-                                      nullptr);
+  HANDLE mapping =
+      CreateFileMappingA(reinterpret_cast<HANDLE>(file), nullptr, PAGE_READWRITE,
+                         static_cast<DWORD>(end >> 32), static_cast<DWORD>(end), nullptr);
   if (mapping == nullptr) return nullptr;
   void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, static_cast<DWORD>(offset >> 32),
                              static_cast<DWORD>(offset), size);
@@ -165,9 +165,7 @@ std::uint32_t process_id() noexcept { return GetCurrentProcessId(); }
 
 void yield() noexcept { Sleep(0); }
 
-bool library_path(char* out, std::size_t size) noexcept {
-  return own_path::find(out, size) != 0;
-}
+bool library_path(char* out, std::size_t size) noexcept { return own_path::find(out, size) != 0; }
 
 bool same_library(const void* a, const void* b) noexcept {
   const std::uintptr_t object = own_path::object_of(a);

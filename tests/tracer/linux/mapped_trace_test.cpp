@@ -107,7 +107,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 const std::regex well_formed(
     "(load format=1 pid=[0-9]+ thread=[0-9]+ tracer=\"[^\"]*\" driver=\"[^\"]*\""
     "|ready nea=3 nead=3 neb=3 nsa=3 nsad=3 nsb=3"
-    "|call [0-9]+ ea i:-?[0-9]+ -> i:-?[0-9]+ thread=[0-9]+ t=[0-9]+\\.[0-9]{9} dt=[0-9]+\\.[0-9]{9}"
+    "|call [0-9]+ ea i:-?[0-9]+ -> i:-?[0-9]+ thread=[0-9]+ t=[0-9]+\\.[0-9]{9} "
+    "dt=[0-9]+\\.[0-9]{9}"
     "|note [0-9]+ overlap started while call [0-9]+ \\(ea, thread [0-9]+\\) was running: the "
     "interface takes one call at a time"
     "|note [0-9]+ channel [0-9]+ is not one the driver names \\(nea names 0 to 2\\)"
@@ -160,8 +161,8 @@ void expect_every_returned_call(const std::string& trace, const returned_counts&
     ++next[t];
   }
   for (int t = 0; t < threads; ++t) {
-    EXPECT_GE(next[t], counts.count[t].load()) << what << ": calls of thread " << t
-                                               << " returned without their line";
+    EXPECT_GE(next[t], counts.count[t].load())
+        << what << ": calls of thread " << t << " returned without their line";
   }
 }
 
@@ -188,8 +189,7 @@ TEST_F(mapped_trace, a_host_killed_at_any_moment_leaves_a_line_for_every_call_th
       std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
       kill(host, SIGKILL);
       ASSERT_EQ(wait_for(host), 128 + SIGKILL);
-      const std::string what =
-          std::to_string(threads) + " threads, round " + std::to_string(round);
+      const std::string what = std::to_string(threads) + " threads, round " + std::to_string(round);
       expect_every_returned_call(trace, *counts, threads, what);
       int calls = 0;
       for (int t = 0; t < threads; ++t) calls += counts->count[t];
@@ -316,8 +316,8 @@ TEST_F(full_file_system, loses_the_calls_from_the_point_it_fills_and_says_so) {
   EXPECT_EQ(lines.back(), "error trace file full: the calls from here on are not traced");
   for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
     const std::size_t channel = (i - 2) % 3;
-    const std::string start = "call " + std::to_string(i - 1) + " ea i:" +
-                              std::to_string(channel) + " -> i:" + std::to_string(3 * channel) + " ";
+    const std::string start = "call " + std::to_string(i - 1) + " ea i:" + std::to_string(channel) +
+                              " -> i:" + std::to_string(3 * channel) + " ";
     ASSERT_EQ(lines[i].rfind(start, 0), 0u) << lines[i];
   }
 }
@@ -472,8 +472,8 @@ TEST_F(mapped_trace, DISABLED_a_killed_hosts_trace_replays) {
   while (counts->count[0].load() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   kill(host, SIGKILL);
   ASSERT_EQ(wait_for(host), 128 + SIGKILL);
-  const std::string command = "'" PROBE "' --replay '" + trace + "' '" TRACER_BIN "/" DRIVER_FILE
-                              "' > '" + trace + ".out' 2>&1";
+  const std::string command = "'" PROBE "' --replay '" + trace +
+                              "' '" TRACER_BIN "/" DRIVER_FILE "' > '" + trace + ".out' 2>&1";
   const int status = std::system(command.c_str());
   const std::string out = read_file(trace + ".out");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
