@@ -8,14 +8,14 @@
 //                                                   has loaded: the channels each name
 //                                                   list names
 //   error <what is wrong with the settings, or why the driver or some of its
-//         entry points cannot be used>
+//         entry points cannot be used, or that the trace file is full>
 //   call N <name> <argument>... -> <result> thread=T t=<since load> dt=<duration>
 //   note N <overlap|channel|stack|driver> <what the tracer saw in call N>
 //   unload calls=C t=<since load> driver="..."
 //
 // settings= only when a configuration file was read. N counts the calls
 // from 1 in the order they started; a call's line is written when it
-// returns, with its notes after it, in one write.
+// returns, with its notes after it, in one append (mapped_trace.h).
 #pragma once
 
 #include <cstddef>
