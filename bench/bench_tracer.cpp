@@ -5,8 +5,9 @@
 //
 // Names: tracer/<direct|traced|write|format>/<entry point>(<arguments>);
 // scripts/bench_ratios.py turns the medians into the tracing table. The
-// trace goes to a file in a folder of its own under /tmp, emptied after
-// each run and removed at exit.
+// trace goes to a file in a folder of its own under /tmp; after each run
+// the tracer is unloaded, the file removed and the tracer loaded again (the
+// tracer writes into a mapping of the file: a file cut under it would fault).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -33,11 +34,20 @@ struct files {
     trace = folder + "/trace.log";
     baseline = folder + "/write.log";
     driver.open(SYSTEMEPC_LIBRARY);
+    open_tracer();
+  }
+  void open_tracer() {
     setenv("SYSTEMEPC_TRACE_DRIVER", SYSTEMEPC_LIBRARY, 1);
     setenv("SYSTEMEPC_TRACE_FILE", trace.c_str(), 1);
     tracer.open(SYSTEMEPC_TRACER_LIBRARY);
     unsetenv("SYSTEMEPC_TRACE_DRIVER");
     unsetenv("SYSTEMEPC_TRACE_FILE");
+  }
+  // An empty trace again, the tracer let go first.
+  void fresh_trace() {
+    tracer.unload();
+    std::remove(trace.c_str());
+    open_tracer();
   }
   ~files() {
     if (folder.empty()) return;
@@ -99,7 +109,7 @@ void register_case(const char* entry, const char* shown, A... arguments) {
                                    }
                                    for (auto _ : state)
                                      benchmark::DoNotOptimize(call(arguments...));
-                                   if (traced) truncate(f.trace.c_str(), 0);
+                                   if (traced) f.fresh_trace();
                                  });
   }
   benchmark::RegisterBenchmark(("tracer/format/" + suffix).c_str(),

@@ -273,13 +273,18 @@ systemepc_layer(systemepc_device FOLDER device ROOT ${frame_sources}
 if(WIN32)
   target_link_libraries(systemepc_device PUBLIC ws2_32)
 endif()
+# A library's own file, found from an address of its own: the boundary's
+# and a tracer's.
+systemepc_layer(systemepc_own_path FOLDER own_path ROOT ${frame_sources}
+                SOURCES own_path.cpp OS_SOURCES own_path.cpp)
 # The core interface: the operations a driver provides and the answers of
 # an undefined channel, for the boundary and for a driver's own layers.
 systemepc_layer(systemepc_core FOLDER core ROOT ${frame_sources})
 systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
   SOURCES argument_text.cpp exports.cpp library.cpp result_buffer.cpp
   OS_SOURCES library.cpp
-  LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
+  LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_own_path
+        systemepc_textnum)
 target_compile_options(systemepc_boundary PRIVATE -Wmissing-declarations)
 target_link_libraries(systemepc_boundary PRIVATE systemepc_api_exports)
 
@@ -293,7 +298,8 @@ function(systemepc_serialized_boundary)
   systemepc_layer(systemepc_boundary_serialized FOLDER boundary ROOT ${SYSTEMEPC_FRAME_ROOT}/src
     OBJECT SOURCES argument_text.cpp exports.cpp library.cpp result_buffer.cpp
     OS_SOURCES library.cpp call_lock.cpp
-    LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_textnum)
+    LINKS systemepc_core systemepc_entry_points systemepc_memory systemepc_own_path
+          systemepc_textnum)
   target_compile_options(systemepc_boundary_serialized PRIVATE -Wmissing-declarations)
   target_compile_definitions(systemepc_boundary_serialized PRIVATE SYSTEMEPC_SERIALIZED=1)
   target_link_libraries(systemepc_boundary_serialized PRIVATE systemepc_api_exports)

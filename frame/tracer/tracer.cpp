@@ -17,9 +17,11 @@ namespace {
 
 using entry_points::family;
 
-// A call that has started and not yet returned.
+// A call that has started and not yet returned. A slot is taken under the
+// lock (sequence stored last) and given back by its call without it
+// (sequence 0): index and thread change only while the lock is held.
 struct running_call {
-  std::uint64_t sequence;
+  std::atomic<std::uint64_t> sequence;
   std::uint32_t index;
   std::uint32_t thread;
 };
@@ -41,7 +43,6 @@ struct tracer_state {
   std::atomic_flag busy;  // the lock of what follows, held for a few steps only
   std::uint64_t started;
   running_call running[running_max];
-  int running_count;
   call_site sites[site_max];
   int next_site;
 
@@ -50,8 +51,11 @@ struct tracer_state {
   std::intptr_t file;
   std::uint64_t loaded_at;
   char driver[path_max];
+  char trace[path_max];  // for the trace of a forked child
+  char settings_file[path_max];
   const char* tracer_path;
-  const void* own_entry;
+  const void* own_mark;  // an address inside the tracer itself
+  bool child_session;    // in a forked child whose first call is yet to come
 
   // The driver, loaded by the first call: the state tells every later call
   // when what follows is set (driver_loaded, with release and acquire).
@@ -62,7 +66,9 @@ struct tracer_state {
   int named[name_list_count];
 };
 
-enum : int { driver_waiting, driver_loading, driver_loaded };
+// driver_forked: loaded in the parent of a forked child that has not
+// called yet.
+enum : int { driver_waiting, driver_loading, driver_loaded, driver_forked };
 
 // What every call shares, built by the compiler: nothing runs before load.
 constinit tracer_state shared{};
@@ -120,6 +126,17 @@ void read_name_lists() noexcept {
   }
 }
 
+void add_ready(line& l) noexcept {
+  l.start(trace::line_kind::ready);
+  for (int list = 0; list < name_list_count; ++list) {
+    l.add(' ');
+    l.add(name_list_names[list]);
+    l.add('=');
+    l.add_unsigned(static_cast<std::uint64_t>(shared.named[list]));
+  }
+  l.add('\n');
+}
+
 void load_driver() noexcept {
   line& l = load_line;
   l.clear();
@@ -141,7 +158,8 @@ void load_driver() noexcept {
     shared.entries[i] = os::find_symbol(shared.library, entry_points::all[i].name.data());
     if (shared.entries[i] == nullptr) ++missing;
   }
-  if (shared.entries[index_of("ea")] == shared.own_entry) {
+  if (shared.entries[index_of("ea")] != nullptr &&
+      os::same_library(shared.entries[index_of("ea")], shared.own_mark)) {
     os::close_library(shared.library);
     shared.library = nullptr;
     for (void*& e : shared.entries) e = nullptr;
@@ -177,38 +195,27 @@ void load_driver() noexcept {
     l.add('\n');
   }
   read_name_lists();
-  l.start(trace::line_kind::ready);
-  for (int list = 0; list < name_list_count; ++list) {
-    l.add(' ');
-    l.add(name_list_names[list]);
-    l.add('=');
-    l.add_unsigned(static_cast<std::uint64_t>(shared.named[list]));
-  }
-  l.add('\n');
+  add_ready(l);
 }
 
 }  // namespace
 
-void load(const identity& who, const void* own_entry) noexcept {
-  // A session of its own, whatever an earlier one left.
+namespace {
+
+// What every session starts from, whatever an earlier one left.
+void new_session() noexcept {
   shared.started = 0;
-  shared.running_count = 0;
+  for (running_call& r : shared.running) r.sequence.store(0, std::memory_order_relaxed);
   shared.next_site = 0;
   for (call_site& s : shared.sites) s = {};
-  for (int& n : shared.named) n = 0;
-  for (void*& e : shared.entries) e = nullptr;
-  shared.library = nullptr;
-  shared.tracer_path = who.tracer_path;
-  shared.own_entry = own_entry;
-  shared.loading_thread.store(0, std::memory_order_relaxed);
-  shared.driver_state.store(driver_waiting, std::memory_order_release);
   shared.loaded_at = os::now_ns();
-  settings& s = load_settings;
-  read_settings(who, s);
-  std::memcpy(shared.driver, s.driver, sizeof shared.driver);
-  shared.file = os::open_trace(s.trace);
-  shared.tracing = shared.file != -1;
+}
 
+// Opens the trace and writes the load line, with problem's error line
+// after it when there is one.
+void open_trace(const char* problem) noexcept {
+  shared.file = os::open_trace(shared.trace);
+  shared.tracing = shared.file != -1;
   line& l = load_line;
   l.clear();
   l.start_load();
@@ -217,32 +224,98 @@ void load(const identity& who, const void* own_entry) noexcept {
   l.add(" thread=");
   l.add_unsigned(os::thread_id());
   l.add(" tracer=");
-  l.add_quoted(who.tracer_path);
-  if (s.file[0] != '\0') {
+  l.add_quoted(shared.tracer_path);
+  if (shared.settings_file[0] != '\0') {
     l.add(" settings=");
-    l.add_quoted(s.file);
+    l.add_quoted(shared.settings_file);
   }
   l.add(" driver=");
-  l.add_quoted(s.driver);
+  l.add_quoted(shared.driver);
   l.add('\n');
-  if (s.problem[0] != '\0') {
+  if (problem[0] != '\0') {
     l.start(trace::line_kind::error);
     l.add(" settings: ");
-    l.add_quoted(s.problem);
+    l.add_quoted(problem);
     l.add('\n');
   }
   write(l);
 }
 
+// A path with a folder in it, relative to the folder of this moment (as the
+// trace file's is): the host may change folder before its first call. A bare
+// file name is the OS's to search for.
+bool relative_with_folder(const char* path) noexcept {
+  const bool windows = os::windows_paths();
+  auto separator = [windows](char c) { return c == '/' || (windows && c == '\\'); };
+  if (separator(path[0]) || (windows && path[0] != '\0' && path[1] == ':')) return false;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (separator(*p)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void load(const identity& who, const void* own_mark) noexcept {
+  new_session();
+  for (int& n : shared.named) n = 0;
+  for (void*& e : shared.entries) e = nullptr;
+  shared.library = nullptr;
+  shared.child_session = false;
+  shared.tracer_path = who.tracer_path;
+  shared.own_mark = own_mark;
+  shared.loading_thread.store(0, std::memory_order_relaxed);
+  shared.driver_state.store(driver_waiting, std::memory_order_release);
+  settings& s = load_settings;
+  read_settings(who, s);
+  std::memcpy(shared.driver, s.driver, sizeof shared.driver);
+  if (relative_with_folder(s.driver) &&
+      !os::absolute_path(s.driver, shared.driver, sizeof shared.driver)) {
+    std::memcpy(shared.driver, s.driver, sizeof shared.driver);
+  }
+  std::memcpy(shared.trace, s.trace, sizeof shared.trace);
+  std::memcpy(shared.settings_file, s.file, sizeof shared.settings_file);
+  open_trace(s.problem);
+}
+
+void forked() noexcept {
+  // One thread runs in the child: what a thread of the parent held is free.
+  shared.busy.clear(std::memory_order_relaxed);
+  if (shared.tracing) os::abandon_trace(shared.file);
+  shared.tracing = false;
+  shared.child_session = true;
+  const int state = shared.driver_state.load(std::memory_order_relaxed);
+  if (state == driver_loading) {
+    // The parent's thread that was loading it is not in the child: its
+    // first call loads it again.
+    shared.library = nullptr;
+    for (void*& e : shared.entries) e = nullptr;
+  }
+  shared.driver_state.store(state == driver_loaded ? driver_forked : driver_waiting,
+                         std::memory_order_release);
+}
+
 void use_driver() noexcept {
   int state = shared.driver_state.load(std::memory_order_acquire);
   if (state == driver_loaded) return;
-  if (state == driver_waiting &&
+  if ((state == driver_waiting || state == driver_forked) &&
       shared.driver_state.compare_exchange_strong(state, driver_loading, std::memory_order_acquire)) {
     shared.loading_thread.store(os::thread_id(), std::memory_order_relaxed);
+    if (shared.child_session) {
+      // A forked child's first call: a session of its own, in a trace of
+      // its own (the parent still writes its own).
+      shared.child_session = false;
+      new_session();
+      open_trace("");
+    }
     // Its line goes out before the first call's: a driver that crashes in
     // its load leaves the load line alone.
-    load_driver();
+    if (state == driver_forked) {
+      load_line.clear();
+      add_ready(load_line);
+    } else {
+      load_driver();
+    }
     write(load_line);
     shared.driver_state.store(driver_loaded, std::memory_order_release);
     return;
@@ -250,9 +323,12 @@ void use_driver() noexcept {
   // Another thread's first call is loading it: the answer waits for it. A
   // call from the loading thread itself (the driver's load steps calling
   // back) goes on without it rather than wait for itself.
+  // Nor does a call made under the OS loader's lock (from a DllMain): the
+  // loading thread may be waiting for that lock.
   const std::uint32_t self = os::thread_id();
   while (shared.driver_state.load(std::memory_order_acquire) != driver_loaded) {
     if (shared.loading_thread.load(std::memory_order_relaxed) == self) return;
+    if (os::holds_loader_lock()) return;
     os::yield();
   }
 }
@@ -286,12 +362,24 @@ call::call(std::size_t index, const value* arguments, host_stack where) noexcept
   {
     const hold h;
     sequence_ = ++shared.started;
-    for (int i = 0; i < shared.running_count && overlap_count_ < 4; ++i) {
-      overlaps_[overlap_count_++] = {shared.running[i].sequence, shared.running[i].index,
-                                     shared.running[i].thread};
+    running_call* free_slot = nullptr;
+    for (running_call& r : shared.running) {
+      const std::uint64_t other = r.sequence.load(std::memory_order_acquire);
+      if (other == 0) {
+        if (free_slot == nullptr) free_slot = &r;
+      } else if (overlap_count_ < 4) {
+        // In the order they started.
+        int at = overlap_count_++;
+        for (; at > 0 && overlaps_[at - 1].sequence > other; --at)
+          overlaps_[at] = overlaps_[at - 1];
+        overlaps_[at] = {other, r.index, r.thread};
+      }
     }
-    if (shared.running_count < running_max) {
-      shared.running[shared.running_count++] = {sequence_, static_cast<std::uint32_t>(index), thread_};
+    if (free_slot != nullptr) {
+      free_slot->index = static_cast<std::uint32_t>(index);
+      free_slot->thread = thread_;
+      free_slot->sequence.store(sequence_, std::memory_order_release);
+      slot_ = static_cast<int>(free_slot - shared.running);
     }
     if (host::measured_calls_available() && where.return_address != 0) {
       call_site* site = nullptr;
@@ -439,13 +527,7 @@ void call::finish(const value& result) noexcept {
     line_.add(": the tracer put the stack back\n");
   }
   write(line_);
-
-  const hold h;
-  for (int i = 0; i < shared.running_count; ++i) {
-    if (shared.running[i].sequence != sequence_) continue;
-    shared.running[i] = shared.running[--shared.running_count];
-    break;
-  }
+  if (slot_ >= 0) shared.running[slot_].sequence.store(0, std::memory_order_release);
 }
 
 }  // namespace systemepc::tracer

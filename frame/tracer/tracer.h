@@ -3,7 +3,7 @@
 // file before it returns. The trace's lines (load, ready, error, call, note,
 // unload) are those of docs/reference/trace-format.md, written in the
 // notation of trace/notation.h; a call's line is written when it returns,
-// with its notes after it, in one write.
+// with its notes after it, in one append (mapped_trace.h).
 #pragma once
 
 #include <cstddef>
@@ -20,13 +20,21 @@ using trace::line;
 // At load, from the OS's load step: reads the settings, opens the trace and
 // writes the load line. Nothing is loaded there (on Windows the loader's
 // lock is held): the driver waits for the first call. own_entry is the
-// address of one of the tracer's own exports, to tell a driver that is this
-// very library; who must outlive the tracer's load.
-void load(const identity& who, const void* own_entry) noexcept;
+// address of something inside the tracer (not an export, which the loader
+// may bind to another library), to tell a driver that is this very library;
+// who must outlive the tracer's load. A relative driver path with a folder
+// in it is made absolute then, as the trace file's path is taken then.
+void load(const identity& who, const void* own_mark) noexcept;
+// In a child process forked after load, before anything else runs there:
+// the child's first call starts a session of its own, in a trace file of
+// its own (the parent's name followed by ".PID", the parent holding its
+// own), with its load and ready lines.
+void forked() noexcept;
 // At the start of every call: the first one loads the driver, resolves its
 // entry points, reads its name lists and writes the ready line (or the
 // error one); a call that comes while another thread's first call does so
-// waits for it. Once loaded, an atomic read.
+// waits for it, unless it holds the OS loader's lock (then it goes on
+// without the driver). Once loaded, an atomic read.
 void use_driver() noexcept;
 // At unload: the driver is released unless the process is ending (Windows
 // then unloads it on its own).
@@ -70,6 +78,7 @@ class call {
   bool tracing_;
   std::uint64_t sequence_ = 0;
   std::uint32_t thread_ = 0;
+  int slot_ = -1;  // its place among the running calls
   std::uint64_t entered_ = 0;
   std::uint64_t returned_ = 0;
   int stack_delta_ = 0;

@@ -74,6 +74,8 @@ bool append(std::intptr_t, const char* bytes, std::size_t size) noexcept {
 
 void close_trace(std::intptr_t) noexcept { ++the_world().closed_traces; }
 
+void abandon_trace(std::intptr_t) noexcept { ++the_world().abandoned_traces; }
+
 long read_file(const char* path, char* out, std::size_t size) noexcept {
   const auto found = the_world().files.find(path);
   if (found == the_world().files.end()) return -1;
@@ -107,10 +109,21 @@ void yield() noexcept {
   std::this_thread::yield();
 }
 
-bool library_path(const void*, char* out, std::size_t size) noexcept {
+bool library_path(char* out, std::size_t size) noexcept {
   copy("/fake/libfake_trace.so", out, size);
   return true;
 }
+
+bool same_library(const void* a, const void* b) noexcept { return a == b; }
+
+bool absolute_path(const char* path, char* out, std::size_t size) noexcept {
+  const std::string joined = the_world().current_folder + path;
+  if (joined.size() >= size) return false;
+  copy(joined, out, size);
+  return true;
+}
+
+bool holds_loader_lock() noexcept { return the_world().holds_loader_lock; }
 
 bool windows_paths() noexcept { return the_world().windows; }
 

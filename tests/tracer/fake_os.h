@@ -23,6 +23,8 @@ struct world {
   std::map<std::string, std::string> environment;
   std::vector<std::string> refused_traces;  // paths that cannot be opened
   std::function<void()> while_opening;      // run inside each library's opening
+  std::string current_folder = "/cwd/";
+  std::atomic<bool> holds_loader_lock{false};
 
   // What the tracer did.
   std::vector<std::string> opened_libraries;  // the paths asked for, in order
@@ -30,6 +32,7 @@ struct world {
   std::vector<std::string> trace_paths;  // each trace opened
   std::vector<std::string> appends;      // each append, as one string
   int closed_traces = 0;
+  int abandoned_traces = 0;
   std::atomic<int> yields{0};  // the tracer's waits for its lock or for the driver
   std::uint64_t clock = 1000000000;
 

@@ -293,6 +293,58 @@ TEST(tracer_library, notes_a_call_from_a_second_thread_while_the_first_runs) {
   EXPECT_EQ(calls[2].rfind("call 3 eb i:1 -> i:3 ", 0), 0u);
 }
 
+// Many threads calling at once: every call has its whole line, each
+// thread's in the order it made them, none torn or lost, and the file ends
+// with the last line (no padding left at unload).
+TEST(tracer_library, every_line_of_many_threads_at_once_is_whole) {
+  const testing::temporary_folder folder("systemepc_tracer_test");
+  const std::string trace = file_in(folder, "trace.log");
+  constexpr int threads = 8, calls = 5000;
+  {
+    traced tracer(bin(TRACER_FILE), bin(FAKE_DRIVER_FILE).c_str(), trace);
+    const ep::entry_point& ea = *ep::find("ea");
+    void* entry = tracer.entry("ea");
+    ASSERT_NE(entry, nullptr);
+    std::vector<std::thread> all;
+    for (int t = 0; t < threads; ++t) {
+      all.emplace_back([&, t] {
+        for (int i = 0; i < calls; ++i) call(entry, ea, {(t + 1) * 100000 + i});
+      });
+    }
+    for (std::thread& t : all) t.join();
+    tracer.close();
+  }
+  const std::string text = read_file(trace);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  std::vector<int> next(threads, 0);
+  int call_lines = 0;
+  for (const std::string& line : lines_of(text)) {
+    if (line.rfind("note ", 0) == 0) {
+      ASSERT_TRUE(line.find(" overlap started while call ") != std::string::npos ||
+                  line.find(" is not one the driver names (nea names 0 to 2)") != std::string::npos)
+          << line;
+      continue;
+    }
+    if (line.rfind("call ", 0) != 0) continue;
+    ++call_lines;
+    const std::size_t at = line.find(" ea i:");
+    ASSERT_NE(at, std::string::npos) << line;
+    const int channel = std::stoi(line.substr(at + 6));
+    const int t = channel / 100000 - 1, i = channel % 100000;
+    ASSERT_TRUE(t >= 0 && t < threads) << line;
+    ASSERT_EQ(i, next[t]) << "thread " << t << ": " << line;
+    ++next[t];
+    const std::string rest = " -> i:" + std::to_string(3 * channel) + " thread=";
+    ASSERT_EQ(line.find(rest), line.find(" -> ")) << line;
+    ASSERT_NE(line.find(" dt="), std::string::npos) << line;
+  }
+  EXPECT_EQ(call_lines, threads * calls);
+  EXPECT_EQ(lines_starting(text, "unload calls=" + std::to_string(threads * calls) + " ").size(),
+            1u);
+}
+
 std::string missing_driver() {
   return windows() ? "C:\\nonexistent\\nothing.dll" : "/nonexistent/libnothing.so";
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -370,6 +371,72 @@ TEST_F(tracer_logic, notes_a_host_whose_stack_drifts_by_the_arguments_at_each_ca
             "calls of cea from return address 0x00401000: the host leaves its arguments on the "
             "stack, as for stdcall, where the c family is cdecl\n");
   EXPECT_EQ(calls("cea", 4, 3), "") << "a cdecl entry point's stack cannot rise by a wrong call";
+}
+
+// A call made under the OS loader's lock (from a DllMain) while another
+// thread's first call loads the driver goes on without it: that thread may
+// be waiting for the lock.
+TEST_F(tracer_logic, a_call_under_the_loader_lock_does_not_wait_for_the_driver) {
+  load_tracer();
+  std::atomic<bool> loading{false}, finish{false};
+  fake::the_world().while_opening = [&] {
+    loading = true;
+    while (!finish) std::this_thread::yield();
+  };
+  std::thread first([] { use_driver(); });
+  while (!loading) std::this_thread::yield();
+  fake::the_world().holds_loader_lock = true;
+  std::atomic<bool> went_on{false};
+  std::thread under_lock([&] {
+    use_driver();
+    went_on = true;
+  });
+  for (int i = 0; i < 500 && !went_on; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(went_on) << "it waited for the driver";
+  EXPECT_EQ(real_entry(index_of("ea")), nullptr);
+  finish = true;
+  first.join();
+  under_lock.join();
+  EXPECT_NE(real_entry(index_of("ea")), nullptr);
+}
+
+// A relative driver path with a folder in it is taken from the folder of
+// the load; a bare file name is left to the OS's search.
+TEST_F(tracer_logic, a_relative_driver_path_is_made_absolute_at_load) {
+  const struct {
+    const char* given;
+    const char* loaded;
+  } cases[] = {
+      {"sub/libfake.so", "/cwd/sub/libfake.so"},
+      {"libfake.so", "libfake.so"},
+      {"/abs/libfake.so", "/abs/libfake.so"},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    fake::the_world().environment["FAKE_TRACE_DRIVER"] = c.given;
+    load_tracer();
+    EXPECT_NE(fake::the_world().trace().find(std::string(" driver=\"") + c.loaded + "\"\n"),
+              std::string::npos)
+        << c.given << ": " << fake::the_world().trace();
+    use_driver();
+    EXPECT_EQ(fake::the_world().opened_libraries, std::vector<std::string>{c.loaded}) << c.given;
+    unload(false);
+  }
+}
+
+// A driver whose ea list names one channel.
+const char* SYSTEMEPC_CONVENTION_plain one_name(int channel) noexcept {
+  return channel == 0 ? "seul" : "";
+}
+
+TEST_F(tracer_logic, a_list_of_one_name_is_said_to_name_channel_0_only) {
+  fake::the_world().libraries[driver_path].symbols["nea"] = reinterpret_cast<void*>(&one_name);
+  load_tracer();
+  EXPECT_EQ(one_call("ea", {value::of(0)}, value::of(5)), "call 1 ea i:0 -> i:5\n");
+  EXPECT_EQ(one_call("ea", {value::of(1)}, value::of(5)),
+            "call 2 ea i:1 -> i:5\n"
+            "note 2 channel 1 is not one the driver names (nea names channel 0 only)\n");
 }
 
 TEST_F(tracer_logic, unload_names_the_driver_and_counts_the_calls) {

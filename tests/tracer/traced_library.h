@@ -26,9 +26,11 @@ inline std::string file_in(const testing::temporary_folder& folder, const char* 
 
 using testing::read_file;
 
+// The lines of a trace, read as a reader following it does while the
+// tracer still has it: up to the NUL bytes past the last line.
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
+  std::istringstream in(text.substr(0, text.find('\0')));
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
 }

@@ -1,4 +1,4 @@
-// Linux: the dynamic loader, file descriptors, CLOCK_MONOTONIC. Built
+// Linux: the dynamic loader, the trace file mapped (mmap), CLOCK_MONOTONIC. Built
 // without link-time optimisation: the .symver directives of glibc_symbols.h
 // (written by the build from the target's C library) bind this file's
 // references to the loader's functions to the versions that older C
@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <cstring>
 
 #include "glibc_symbols.h"
+#include "own_path/own_path.h"
+#include "tracer/mapped_trace.h"
 #include "tracer/os.h"
 #include "textnum/copy.h"
 
@@ -35,22 +39,73 @@ void* find_symbol(void* library, const char* name) noexcept { return dlsym(libra
 
 void close_library(void* library) noexcept { dlclose(library); }
 
-std::intptr_t open_trace(const char* path) noexcept {
-  return open64(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+namespace file {
+
+// O_NONBLOCK: a FIFO nobody reads never holds up the load, and is then
+// refused with every other file that cannot be mapped (lseek tells pipes
+// and terminals, mmap the devices that cannot be mapped). The lock tells another process's
+// tracer writing the same file.
+std::intptr_t open(const char* path, std::uint64_t& size, bool& in_use) noexcept {
+  const int file = open64(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (file < 0) return -1;
+  if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+    in_use = errno == EWOULDBLOCK;
+    ::close(file);
+    return -1;
+  }
+  const off64_t end = lseek64(file, 0, SEEK_END);
+  if (end < 0) {
+    ::close(file);
+    return -1;
+  }
+  size = static_cast<std::uint64_t>(end);
+  return file;
 }
 
-bool append(std::intptr_t file, const char* bytes, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t written = write(static_cast<int>(file), bytes, size);
+// Zeros written to the new part: the file system gives each of its blocks
+// now (or refuses: ENOSPC), and the page cache then holds the pages that
+// the lines are copied into, so that a write into the mapping needs nothing
+// more. (fallocate gives blocks too, but on ext4 as unwritten extents, which
+// cost several microseconds a page at the first write into the mapping.)
+namespace {
+char zeros[65536];
+}  // namespace
+
+bool grow(std::intptr_t file, std::uint64_t from, std::uint64_t size) noexcept {
+  while (from < size) {
+    const std::uint64_t left = size - from;
+    const std::size_t chunk = left < sizeof zeros ? static_cast<std::size_t>(left) : sizeof zeros;
+    const ssize_t written =
+        pwrite64(static_cast<int>(file), zeros, chunk, static_cast<off64_t>(from));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
+    from += static_cast<std::uint64_t>(written);
   }
   return true;
 }
 
-void close_trace(std::intptr_t file) noexcept { close(static_cast<int>(file)); }
+char* map(std::intptr_t file, std::uint64_t offset, std::size_t size) noexcept {
+  void* view = mmap64(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(file),
+                      static_cast<off64_t>(offset));
+  return view == MAP_FAILED ? nullptr : static_cast<char*>(view);
+}
+
+void unmap(char* view, std::size_t size) noexcept { munmap(view, size); }
+
+void close(std::intptr_t file, std::uint64_t size) noexcept {
+  while (ftruncate64(static_cast<int>(file), static_cast<off64_t>(size)) != 0 && errno == EINTR) {
+  }
+  ::close(static_cast<int>(file));
+}
+
+void forget(std::intptr_t file) noexcept { ::close(static_cast<int>(file)); }
+
+std::size_t alignment() noexcept {
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<std::size_t>(page) : 4096;
+}
+
+}  // namespace file
 
 long read_file(const char* path, char* out, std::size_t size) noexcept {
   const int file = open64(path, O_RDONLY | O_CLOEXEC);
@@ -86,8 +141,12 @@ std::uint64_t now_ns() noexcept {
 namespace {
 std::atomic<unsigned> forks{0};
 std::atomic<bool> watching_forks{false};
-thread_local std::uint32_t known_thread = 0;
-thread_local unsigned known_forks = 0;
+// One thread-local object: one look-up of the thread's block a call.
+struct known {
+  std::uint32_t thread;
+  unsigned forks;
+};
+thread_local known known_here{0, 0};
 void after_fork_in_child() { forks.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
 
@@ -96,39 +155,33 @@ std::uint32_t thread_id() noexcept {
     pthread_atfork(nullptr, nullptr, after_fork_in_child);
   }
   const unsigned now = forks.load(std::memory_order_relaxed);
-  if (known_thread == 0 || known_forks != now) {
-    known_thread = static_cast<std::uint32_t>(syscall(SYS_gettid));
-    known_forks = now;
+  known& k = known_here;
+  if (k.thread == 0 || k.forks != now) {
+    k.thread = static_cast<std::uint32_t>(syscall(SYS_gettid));
+    k.forks = now;
   }
-  return known_thread;
+  return k.thread;
 }
 
 std::uint32_t process_id() noexcept { return static_cast<std::uint32_t>(getpid()); }
 
 void yield() noexcept { sched_yield(); }
 
-// The name the loader keeps, made absolute now as the boundary does for its
-// own path: a relative one is relative to the folder of this moment, which
-// the host may leave before the first call loads the driver beside the
-// tracer. As given when the current folder cannot be told.
-bool library_path(const void* address, char* out, std::size_t size) noexcept {
-  Dl_info info{};
-  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return false;
-  const char* name = info.dli_fname;
-  if (name[0] != '\0' && name[0] != '/' && getcwd(out, size) != nullptr) {
-    std::size_t used = std::strlen(out);
-    if (used > 0 && out[used - 1] != '/') out[used++] = '/';
-    while (name[0] == '.' && name[1] == '/') name += 2;
-    const std::size_t rest = std::strlen(name);
-    if (rest < size - used) {
-      std::memcpy(out + used, name, rest + 1);
-      return true;
-    }
-  }
-  if (std::strlen(info.dli_fname) >= size) return false;
-  textnum::copy_text(info.dli_fname, out, size);
-  return true;
+// Made absolute now: a relative name is relative to the folder of this
+// moment, which the host may leave before the first call loads the driver
+// beside the tracer.
+bool library_path(char* out, std::size_t size) noexcept { return own_path::find(out, size) != 0; }
+
+bool same_library(const void* a, const void* b) noexcept {
+  const std::uintptr_t object = own_path::object_of(a);
+  return object != 0 && object == own_path::object_of(b);
 }
+
+bool absolute_path(const char* path, char* out, std::size_t size) noexcept {
+  return own_path::absolute(path, out, size) != 0;
+}
+
+bool holds_loader_lock() noexcept { return false; }
 
 bool windows_paths() noexcept { return false; }
 

@@ -6,7 +6,6 @@
 // is left to Windows, which detaches it on its own.
 #include <windows.h>
 
-#include "systemepc.h"
 #include "tracer/os.h"
 #include "tracer/settings.h"
 #include "tracer/tracer.h"
@@ -17,13 +16,14 @@ char tracer_path[systemepc::tracer::path_max];
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH: {
-      const DWORD n = GetModuleFileNameA(instance, tracer_path, sizeof tracer_path);
-      if (n == 0 || n >= sizeof tracer_path) tracer_path[0] = '\0';
+      if (!systemepc::tracer::os::library_path(tracer_path, sizeof tracer_path)) {
+        tracer_path[0] = '\0';
+      }
       systemepc::tracer::load({SYSTEMEPC_TRACER_NAME, SYSTEMEPC_TRACER_DRIVER_FILE, tracer_path},
-                              reinterpret_cast<const void*>(&ea));
+                              reinterpret_cast<const void*>(&tracer_path));
       break;
     }
     case DLL_PROCESS_DETACH:

@@ -1,9 +1,12 @@
-// Windows: LoadLibraryA, files opened to append, the performance counter.
+// Windows: LoadLibraryA, the trace file mapped (CreateFileMapping), the
+// performance counter.
 // KERNEL32 only, and functions that Windows 2000 already has.
 #include <windows.h>
 
 #include <cstring>
 
+#include "own_path/own_path.h"
+#include "tracer/mapped_trace.h"
 #include "tracer/os.h"
 #include "textnum/copy.h"
 
@@ -55,28 +58,68 @@ void* find_symbol(void* library, const char* name) noexcept {
 
 void close_library(void* library) noexcept { FreeLibrary(static_cast<HMODULE>(library)); }
 
-std::intptr_t open_trace(const char* path) noexcept {
-  HANDLE file =
-      CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(file);
-}
+namespace file {
 
-bool append(std::intptr_t file, const char* bytes, std::size_t size) noexcept {
-  while (size > 0) {
-    DWORD written = 0;
-    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (!WriteFile(reinterpret_cast<HANDLE>(file), bytes, chunk, &written, nullptr) ||
-        written == 0) {
-      return false;
-    }
-    bytes += written;
-    size -= written;
+// Not shared for writing: another process's tracer that opens the same file
+// is refused (ERROR_SHARING_VIOLATION) and writes a file of its own. Only a
+// file on a disk is mapped: pipes, consoles and devices are refused.
+std::intptr_t open(const char* path, std::uint64_t& size, bool& in_use) noexcept {
+  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    in_use = GetLastError() == ERROR_SHARING_VIOLATION;
+    return -1;
   }
-  return true;
+  LARGE_INTEGER length{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length)) {
+    CloseHandle(file);
+    return -1;
+  }
+  size = static_cast<std::uint64_t>(length.QuadPart);
+  return reinterpret_cast<std::intptr_t>(file);
 }
 
-void close_trace(std::intptr_t file) noexcept { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+namespace {
+bool set_length(HANDLE file, std::uint64_t size) noexcept {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+}  // namespace
+
+// SetEndOfFile allocates what it adds (ERROR_DISK_FULL when it cannot).
+bool grow(std::intptr_t file, std::uint64_t, std::uint64_t size) noexcept {
+  return set_length(reinterpret_cast<HANDLE>(file), size);
+}
+
+char* map(std::intptr_t file, std::uint64_t offset, std::size_t size) noexcept {
+  const std::uint64_t end = offset + size;
+  HANDLE mapping =
+      CreateFileMappingA(reinterpret_cast<HANDLE>(file), nullptr, PAGE_READWRITE,
+                         static_cast<DWORD>(end >> 32), static_cast<DWORD>(end), nullptr);
+  if (mapping == nullptr) return nullptr;
+  void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, static_cast<DWORD>(offset >> 32),
+                             static_cast<DWORD>(offset), size);
+  CloseHandle(mapping);  // the view keeps it
+  return static_cast<char*>(view);
+}
+
+void unmap(char* view, std::size_t) noexcept { UnmapViewOfFile(view); }
+
+void close(std::intptr_t file, std::uint64_t size) noexcept {
+  set_length(reinterpret_cast<HANDLE>(file), size);
+  CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+void forget(std::intptr_t file) noexcept { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+
+std::size_t alignment() noexcept {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  return system.dwAllocationGranularity > 0 ? system.dwAllocationGranularity : 65536;
+}
+
+}  // namespace file
 
 long read_file(const char* path, char* out, std::size_t size) noexcept {
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -116,14 +159,33 @@ std::uint32_t process_id() noexcept { return GetCurrentProcessId(); }
 
 void yield() noexcept { Sleep(0); }
 
-bool library_path(const void* address, char* out, std::size_t size) noexcept {
-  MEMORY_BASIC_INFORMATION region{};
-  if (VirtualQuery(address, &region, sizeof region) == 0 || region.AllocationBase == nullptr) {
-    return false;
-  }
-  const DWORD n = GetModuleFileNameA(static_cast<HMODULE>(region.AllocationBase), out,
-                                     static_cast<DWORD>(size));
-  return n > 0 && n < size;
+bool library_path(char* out, std::size_t size) noexcept { return own_path::find(out, size) != 0; }
+
+bool same_library(const void* a, const void* b) noexcept {
+  const std::uintptr_t object = own_path::object_of(a);
+  return object != 0 && object == own_path::object_of(b);
+}
+
+bool absolute_path(const char* path, char* out, std::size_t size) noexcept {
+  return own_path::absolute(path, out, size) != 0;
+}
+
+// The loader's lock is the critical section the process environment block
+// points to (at the same place in every Windows since NT, and in Wine):
+// owned by this thread inside any DllMain.
+// The block is read from the thread's own block (gs:0x60, fs:0x30).
+bool holds_loader_lock() noexcept {
+  const char* peb = nullptr;
+#if defined(__x86_64__)
+  __asm__("movq %%gs:0x60, %0" : "=r"(peb));
+#else
+  __asm__("movl %%fs:0x30, %0" : "=r"(peb));
+#endif
+  if (peb == nullptr) return false;
+  const auto* lock =
+      *reinterpret_cast<CRITICAL_SECTION* const*>(peb + (sizeof(void*) == 8 ? 0x110 : 0xA0));
+  return lock != nullptr &&
+         reinterpret_cast<std::uintptr_t>(lock->OwningThread) == GetCurrentThreadId();
 }
 
 bool windows_paths() noexcept { return true; }

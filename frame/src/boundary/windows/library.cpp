@@ -8,32 +8,27 @@
 
 #include "boundary/library.h"
 #include "core/core.h"
+#include "own_path/own_path.h"
 
 namespace {
 
-char own_path[32768];
+char own_file[32768];
 std::size_t own_length = 0;
-
-void remember_own_path(HINSTANCE instance) {
-  const DWORD length = GetModuleFileNameA(instance, own_path, sizeof own_path);
-  // A path that does not fit is cut by Windows: none rather than a wrong one.
-  own_length = length < sizeof own_path ? length : 0;
-}
 
 }  // namespace
 
 namespace systemepc::core {
 
-std::string_view library_path() noexcept { return {own_path, own_length}; }
+std::string_view library_path() noexcept { return {own_file, own_length}; }
 
 }  // namespace systemepc::core
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      remember_own_path(instance);
+      own_length = systemepc::own_path::find(own_file, sizeof own_file);
       systemepc::boundary::load();
       break;
     case DLL_PROCESS_DETACH:
