@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/quoted.h"
+
 namespace systemepc::probe {
 
 namespace {
@@ -13,24 +15,8 @@ struct fault {
   std::string what;
 };
 
-// A piece of a line as a fault names it: quoted, cut after 40 bytes, any
-// byte outside printable ASCII as \xhh.
-std::string quoted(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string s(1, '\'');
-  for (std::size_t i = 0; i < text.size() && i < 40; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x20 && b < 0x7F) {
-      s += text[i];
-    } else {
-      s += "\\x";
-      s += hex[b >> 4];
-      s += hex[b & 15];
-    }
-  }
-  if (text.size() > 40) s += "...";
-  return s + '\'';
-}
+// A piece of a line as a fault names it: cut after 40 bytes.
+std::string quoted(std::string_view text) { return host::quoted(text, 40); }
 
 const char* kind_name(entry_points::kind k) {
   switch (k) {
