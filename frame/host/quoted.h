@@ -1,6 +1,7 @@
 // A piece of text as a message names it: between single quotes, any byte
 // outside printable ASCII as \xhh, cut after a number of bytes ("..."
-// after the quote says so), so that the message stays one readable line.
+// before the closing quote says so), so that the message stays one
+// readable line.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +18,8 @@ inline std::string quoted(std::string_view text, std::size_t longest = std::stri
     const textnum::shown_byte b = textnum::show_byte(static_cast<unsigned char>(text[i]), false);
     s.append(b.text, b.size);
   }
-  s += '\'';
   if (text.size() > longest) s += "...";
-  return s;
+  return s + '\'';
 }
 
 }  // namespace systemepc::host

@@ -10,6 +10,24 @@ entry_points::kind kind_of(const value& v) {
   return entry_points::kind::text;
 }
 
+trace::value to_trace(const value& v) noexcept {
+  if (const auto* i = std::get_if<int>(&v)) return trace::value::of(*i);
+  if (const auto* d = std::get_if<double>(&v)) return trace::value::of(*d);
+  return trace::value::of(*std::get_if<const char*>(&v));
+}
+
+value from_trace(const trace::value& v) noexcept {
+  switch (v.kind) {
+    case entry_points::kind::integer:
+      return v.integer;
+    case entry_points::kind::real:
+      return v.real;
+    case entry_points::kind::text:
+      break;
+  }
+  return v.text;
+}
+
 copied_result copy_result(const value& result) {
   copied_result c{result, std::nullopt};
   if (const auto* t = std::get_if<const char*>(&result); t != nullptr && *t != nullptr) {

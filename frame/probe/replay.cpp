@@ -32,13 +32,13 @@ std::optional<input_reading> input_read_by(const traced_call& call) {
   input_reading r;
   r.input = entry_points::name(reach.operation);
   const traced_value& first = call.arguments.at(0);
-  const char* text = first.null ? nullptr : first.text.c_str();
+  const char* text = first.text ? first.text->c_str() : nullptr;
   switch (reach.channel) {
     case rounding::as_given:
-      r.channel = first.integer;
+      r.channel = first.value.integer;
       break;
     case rounding::channel:
-      r.channel = textnum::round_channel(first.real);
+      r.channel = textnum::round_channel(first.value.real);
       break;
     case rounding::text_real_channel:
       r.channel = textnum::read_real_channel(text);
@@ -60,20 +60,21 @@ std::optional<std::string> difference(const traced_call& call, const host::copie
   const traced_value& recorded = call.result;
   bool same = false;
   if (const auto* i = std::get_if<int>(&answer.raw)) {
-    same = moving || *i == recorded.integer;
+    same = moving || *i == recorded.value.integer;
   } else if (const auto* d = std::get_if<double>(&answer.raw)) {
-    same = moving ? finite(*d) == finite(recorded.real)
-                  : std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(recorded.real);
-  } else if (recorded.null || !answer.text) {
-    same = recorded.null && !answer.text;
+    same = moving ? finite(*d) == finite(recorded.value.real)
+                  : std::bit_cast<std::uint64_t>(*d) ==
+                        std::bit_cast<std::uint64_t>(recorded.value.real);
+  } else if (!recorded.text || !answer.text) {
+    same = !recorded.text && !answer.text;
   } else if (moving) {
     same = true;
   } else if (recorded.cut > 0) {
     // Only the first bytes are in the trace, and how many there were.
-    same = answer.text->size() == recorded.text.size() + recorded.cut &&
-           answer.text->starts_with(recorded.text);
+    same = answer.text->size() == recorded.text->size() + recorded.cut &&
+           answer.text->starts_with(*recorded.text);
   } else {
-    same = *answer.text == recorded.text;
+    same = *answer.text == *recorded.text;
   }
   if (same) return std::nullopt;
   return written_value(answer) + ", the trace has " + recorded.written +

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/quoted.h"
+
 namespace systemepc::probe {
 
 namespace {
@@ -13,24 +15,8 @@ struct fault {
   std::string what;
 };
 
-// A piece of a line as a fault names it: quoted, cut after 40 bytes, any
-// byte outside printable ASCII as \xhh.
-std::string quoted(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string s(1, '\'');
-  for (std::size_t i = 0; i < text.size() && i < 40; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x20 && b < 0x7F) {
-      s += text[i];
-    } else {
-      s += "\\x";
-      s += hex[b >> 4];
-      s += hex[b & 15];
-    }
-  }
-  if (text.size() > 40) s += "...";
-  return s + '\'';
-}
+// A piece of a line as a fault names it: cut after 40 bytes.
+std::string quoted(std::string_view text) { return host::quoted(text, 40); }
 
 const char* kind_name(entry_points::kind k) {
   switch (k) {
@@ -55,12 +41,10 @@ traced_value read_value(reader& c) {
     throw fault{quoted(start.substr(0, std::min(start.find(' '), start.size()))) + " " +
                 trace_notation::text_of(f)};
   }
-  v.kind = read.kind;
-  v.integer = read.integer;
-  v.real = read.real;
-  if (read.kind == entry_points::kind::text) {
-    v.null = read.text == nullptr;
-    v.text.assign(shown.bytes, shown.size);
+  v.value = read;
+  v.value.text = nullptr;  // it points into shown, which goes now
+  if (read.kind == entry_points::kind::text && read.text != nullptr) {
+    v.text.emplace(shown.bytes, shown.size);
     v.cut = shown.cut;
   }
   v.written = std::string(start.substr(0, start.size() - c.rest().size()));
@@ -91,9 +75,9 @@ traced_call read_call(reader& c) {
   }
   for (std::size_t i = 0; i < call.arguments.size(); ++i) {
     const traced_value& a = call.arguments[i];
-    if (a.kind != p.kinds[i]) {
+    if (a.value.kind != p.kinds[i]) {
       throw fault{"argument " + std::to_string(i + 1) + " of " + std::string(e.name) + " is " +
-                  kind_name(p.kinds[i]) + ", the line has " + kind_name(a.kind)};
+                  kind_name(p.kinds[i]) + ", the line has " + kind_name(a.value.kind)};
     }
     if (a.cut > 0) {
       throw fault{"argument " + std::to_string(i + 1) + " of " + std::string(e.name) +
@@ -103,9 +87,9 @@ traced_call read_call(reader& c) {
   }
   call.result = read_value(c);
   const entry_points::kind answers = entry_points::result_kind(e.signature);
-  if (call.result.kind != answers) {
+  if (call.result.value.kind != answers) {
     throw fault{std::string(e.name) + " answers " + kind_name(answers) + ", the line has " +
-                kind_name(call.result.kind)};
+                kind_name(call.result.value.kind)};
   }
   if (!c.times()) throw fault{"no ' thread=T t=S dt=S' after the result"};
   return call;
@@ -194,15 +178,9 @@ void order_calls(trace& out) {
 }  // namespace
 
 host::value traced_value::argument() const {
-  switch (kind) {
-    case entry_points::kind::integer:
-      return integer;
-    case entry_points::kind::real:
-      return real;
-    case entry_points::kind::text:
-      break;
-  }
-  return null ? nullptr : text.c_str();
+  trace_notation::value v = value;
+  if (text) v.text = text->c_str();
+  return host::from_trace(v);
 }
 
 bool parse_trace(std::string_view text, trace& out, std::string& error) {
@@ -272,13 +250,7 @@ bool read_trace(const std::string& path, trace& out, std::string& error) {
 
 std::string written_value(const host::copied_result& result) {
   trace_notation::line l;
-  if (const auto* i = std::get_if<int>(&result.raw)) {
-    l.add_integer_value(*i);
-  } else if (const auto* d = std::get_if<double>(&result.raw)) {
-    l.add_real_value(*d);
-  } else {
-    l.add_text_value(result.text ? result.text->c_str() : nullptr);
-  }
+  l.add_value(host::to_trace(result.text ? host::value{result.text->c_str()} : result.raw));
   return std::string(l.view());
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,16 +24,16 @@ namespace trace_notation = systemepc::trace;
 // The format of the traces this reader knows (load format=1).
 inline constexpr int trace_format = trace_notation::format_version;
 
+// A value as a line writes it: the value (for a text, only its kind: its
+// pointer is left null, the bytes are in text), the bytes shown of a text
+// (none for s:null), and what the line leaves out.
 struct traced_value {
-  entry_points::kind kind = entry_points::kind::integer;
-  std::int32_t integer = 0;
-  double real = 0.0;
-  bool null = false;      // s:null
-  std::string text;       // the bytes shown of a text
-  std::uint64_t cut = 0;  // bytes of the text beyond those shown
-  std::string written;    // the value as the line writes it
+  trace_notation::value value;
+  std::optional<std::string> text;  // the bytes shown of a text; none for s:null
+  std::uint64_t cut = 0;            // bytes of the text beyond those shown
+  std::string written;              // the value as the line writes it
 
-  // The value for a call: texts point into this value.
+  // The value for a call: a text points into this value.
   host::value argument() const;
 };
 

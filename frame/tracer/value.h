@@ -1,8 +1,8 @@
-// An argument or result of a call as the tracer keeps it: the trace
-// notation's value, its kind from the entry-point table.
+// An argument or result of a call as the tracer keeps it: library code's
+// value (trace/value.h), its kind from the entry-point table.
 #pragma once
 
-#include "trace/notation.h"
+#include "trace/value.h"
 
 namespace systemepc::tracer {
 

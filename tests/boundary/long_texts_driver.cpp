@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/core.h"
+#include "core/null_core.h"
 #include "long_texts.h"
 
 namespace systemepc::core {
@@ -24,16 +25,21 @@ std::string_view name_of(std::int32_t channel) noexcept {
 void load() noexcept {}
 void unload() noexcept {}
 
-std::int32_t ea(std::int32_t /*channel*/) noexcept { return undefined_analog; }
-double ead(std::int32_t /*channel*/) noexcept { return undefined_real; }
-std::int32_t eb(std::int32_t /*channel*/) noexcept { return undefined_binary; }
+// No input, output or read-back of its own: the null core's answers.
+std::int32_t ea(std::int32_t channel) noexcept { return null::ea(channel); }
+double ead(std::int32_t channel) noexcept { return null::ead(channel); }
+std::int32_t eb(std::int32_t channel) noexcept { return null::eb(channel); }
 
-std::int32_t sa(std::int32_t /*channel*/, std::int32_t value) noexcept { return value; }
-double sad(std::int32_t /*channel*/, double value) noexcept { return value; }
-std::int32_t sb(std::int32_t /*channel*/, std::int32_t value) noexcept { return value; }
-std::int32_t rsa(std::int32_t /*channel*/) noexcept { return 0; }
-double rsad(std::int32_t /*channel*/) noexcept { return 0.0; }
-std::int32_t rsb(std::int32_t /*channel*/) noexcept { return 0; }
+std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
+  return null::sa(channel, value);
+}
+double sad(std::int32_t channel, double value) noexcept { return null::sad(channel, value); }
+std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
+  return null::sb(channel, value);
+}
+std::int32_t rsa(std::int32_t channel) noexcept { return null::rsa(channel); }
+double rsad(std::int32_t channel) noexcept { return null::rsad(channel); }
+std::int32_t rsb(std::int32_t channel) noexcept { return null::rsb(channel); }
 
 std::string_view nea(std::int32_t channel) noexcept { return name_of(channel); }
 std::string_view nead(std::int32_t channel) noexcept { return name_of(channel); }

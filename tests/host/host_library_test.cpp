@@ -6,7 +6,9 @@
 // measured call.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,7 @@
 #include "driver_under_test.h"
 #include "host/driver.h"
 #include "host/library.h"
+#include "host/value.h"
 #include "measured_call/measured_call.h"
 #include "reference_texts.h"
 
@@ -155,6 +158,41 @@ TEST(host_library, copied_numbers_compare_bit_for_bit) {
   EXPECT_EQ(copy_result(0.1), copy_result(0.1));
   EXPECT_FALSE(copy_result(1) == copy_result(1.0));  // an int is not a double
   EXPECT_FALSE(copy_result(1) == copy_result(2));
+}
+
+// The host's value and library code's (trace::value) convert into each
+// other with the kind, every bit of a double and a text's pointer kept.
+TEST(host_library, a_value_converts_to_library_codes_and_back_unchanged) {
+  using k = entry_points::kind;
+  const char* const text = "r\xE9sultat";
+  const struct {
+    host::value value;
+    k kind;
+  } cases[] = {
+      {0, k::integer},
+      {std::numeric_limits<int>::min(), k::integer},
+      {-0.0, k::real},
+      {std::bit_cast<double>(std::uint64_t{0xFFF8000000000001u}), k::real},  // a NaN's payload
+      {text, k::text},
+      {static_cast<const char*>(nullptr), k::text},
+  };
+  for (const auto& c : cases) {
+    const trace::value library = host::to_trace(c.value);
+    EXPECT_EQ(library.kind, c.kind) << c.value.index();
+    const host::value back = host::from_trace(library);
+    ASSERT_EQ(back.index(), c.value.index());
+    if (const auto* i = std::get_if<int>(&c.value)) {
+      EXPECT_EQ(library.integer, *i);
+      EXPECT_EQ(std::get<int>(back), *i);
+    } else if (const auto* d = std::get_if<double>(&c.value)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(library.real), std::bit_cast<std::uint64_t>(*d));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(back)),
+                std::bit_cast<std::uint64_t>(*d));
+    } else {
+      EXPECT_EQ(library.text, std::get<const char*>(c.value));  // the pointer, not a copy
+      EXPECT_EQ(std::get<const char*>(back), std::get<const char*>(c.value));
+    }
+  }
 }
 
 }  // namespace

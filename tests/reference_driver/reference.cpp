@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/core.h"
+#include "core/null_core.h"
 #include "reference_texts.h"
 
 namespace systemepc::core {
@@ -35,13 +36,13 @@ void load() noexcept { the_state = state{}; }
 void unload() noexcept {}
 
 std::int32_t ea(std::int32_t channel) noexcept {
-  return known(texts::ea_values, channel) ? texts::ea_values[channel] : undefined_analog;
+  return known(texts::ea_values, channel) ? texts::ea_values[channel] : null::ea(channel);
 }
 double ead(std::int32_t channel) noexcept {
-  return known(texts::ead_values, channel) ? texts::ead_values[channel] : undefined_real;
+  return known(texts::ead_values, channel) ? texts::ead_values[channel] : null::ead(channel);
 }
 std::int32_t eb(std::int32_t channel) noexcept {
-  return known(texts::eb_values, channel) ? texts::eb_values[channel] : undefined_binary;
+  return known(texts::eb_values, channel) ? texts::eb_values[channel] : null::eb(channel);
 }
 
 std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {

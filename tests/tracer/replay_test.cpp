@@ -55,12 +55,13 @@ TEST(trace_reader, takes_the_sessions_and_their_calls_in_the_order_they_started)
   EXPECT_EQ(first[0].result.written, "s:\"0.1000000015\"");
   EXPECT_EQ(first[1].sequence, 2u);
   EXPECT_EQ(first[1].line, 3u);
-  EXPECT_EQ(first[1].arguments.at(0).integer, std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(bits(first[2].arguments.at(1).real), 0x8000000000000000u);
-  EXPECT_EQ(bits(first[2].result.real), 0xFFF8000000000001u) << "a NaN keeps its payload and sign";
+  EXPECT_EQ(first[1].arguments.at(0).value.integer, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(bits(first[2].arguments.at(1).value.real), 0x8000000000000000u);
+  EXPECT_EQ(bits(first[2].result.value.real), 0xFFF8000000000001u)
+      << "a NaN keeps its payload and sign";
   ASSERT_EQ(t.sessions[1].calls.size(), 1u);
   EXPECT_EQ(t.sessions[1].line, 8u);
-  EXPECT_TRUE(t.sessions[1].calls[0].result.null);
+  EXPECT_EQ(t.sessions[1].calls[0].result.text, std::nullopt);
 }
 
 TEST(trace_reader, takes_a_long_text_result_as_its_first_bytes_and_its_length) {
@@ -269,7 +270,7 @@ TEST(trace_notation, writes_each_value_as_the_tracer_writes_it) {
     const std::string tracer_wrote(l.view());
     ASSERT_EQ(written_value(host::copy_result(x)), tracer_wrote) << std::hex << bits(x);
     const trace t = parsed(load + "call 1 ead i:0 -> " + tracer_wrote + times);
-    ASSERT_EQ(bits(t.sessions.at(0).calls.at(0).result.real), bits(x)) << tracer_wrote;
+    ASSERT_EQ(bits(t.sessions.at(0).calls.at(0).result.value.real), bits(x)) << tracer_wrote;
   }
   std::string every_byte;
   for (int b = 1; b < 256; ++b) every_byte += static_cast<char>(b);
@@ -281,8 +282,9 @@ TEST(trace_notation, writes_each_value_as_the_tracer_writes_it) {
     const trace t = parsed(load + "call 1 titre -> " + tracer_wrote + times);
     // The bytes shown, and the count of those left out.
     const traced_value& r = t.sessions.at(0).calls.at(0).result;
-    EXPECT_TRUE(text.starts_with(r.text)) << tracer_wrote;
-    EXPECT_EQ(r.text.size() + r.cut, text.size()) << tracer_wrote;
+    ASSERT_TRUE(r.text) << tracer_wrote;
+    EXPECT_TRUE(text.starts_with(*r.text)) << tracer_wrote;
+    EXPECT_EQ(r.text->size() + r.cut, text.size()) << tracer_wrote;
   }
   for (const int i : {0, -1, 777, std::numeric_limits<int>::min()}) {
     trace_notation::line l;

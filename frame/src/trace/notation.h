@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "entry_points/table.h"
+#include "trace/value.h"
 
 namespace systemepc::trace {
 
@@ -23,19 +24,6 @@ inline constexpr std::size_t text_shown = 1024;
 inline constexpr std::size_t text_form_max = 1536;
 // The longest value written: s:"...text_form_max..."+N with N of 20 digits.
 inline constexpr std::size_t value_form_max = 2 + 1 + text_form_max + 1 + 1 + 20;
-
-// An argument or result of a call: its kind from the entry-point table, and
-// its value (a text as a pointer, null allowed).
-struct value {
-  entry_points::kind kind = entry_points::kind::text;
-  std::int32_t integer = 0;
-  double real = 0.0;
-  const char* text = nullptr;
-
-  static value of(int v) noexcept { return {entry_points::kind::integer, v, 0.0, nullptr}; }
-  static value of(double v) noexcept { return {entry_points::kind::real, 0, v, nullptr}; }
-  static value of(const char* v) noexcept { return {entry_points::kind::text, 0, 0.0, v}; }
-};
 
 // The kinds of line, and of note, by the word that starts them.
 enum class line_kind { load, ready, error, call, note, unload };
