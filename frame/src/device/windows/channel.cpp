@@ -1,7 +1,7 @@
 // Serial lines (CreateFile, DCB, COMMTIMEOUTS) and TCP (Winsock) on
 // Windows. A serial read waits for the first byte up to the deadline and
-// then returns what has come (ReadIntervalTimeout and the multiplier at
-// MAXDWORD); sockets are non-blocking, every wait a select() bounded by the
+// then returns what has come once the bytes pause (ReadIntervalTimeout);
+// sockets are non-blocking, every wait a select() bounded by the
 // deadline.
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -214,12 +214,12 @@ io receive(const channel& c, char* out, std::size_t capacity, std::uint64_t dead
   received = 0;
   const int chunk = capacity > 0x40000000 ? 0x40000000 : static_cast<int>(capacity);
   if (!c.socket) {
+    // Up to the deadline for the first byte, then back once the bytes stop
+    // for 5 ms: Wine waits out the whole total timeout under the documented
+    // "return at once" setting (both MAXDWORDs), a deadline for every read.
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = MAXDWORD;
-    t.ReadTotalTimeoutMultiplier = MAXDWORD;
+    t.ReadIntervalTimeout = 5;
     const DWORD left = left_ms(deadline);
-    // 0 with the two MAXDWORDs would not wait at all: at least 1 ms, so
-    // that bytes already there come back as they would at the deadline.
     t.ReadTotalTimeoutConstant = left == 0 ? 1 : left;
     if (!SetCommTimeouts(handle_of(c), &t)) return io::failed;
     DWORD got = 0;
