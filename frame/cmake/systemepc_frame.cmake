@@ -111,6 +111,12 @@ function(systemepc_layer target)
   set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
   if(SYSTEMEPC_IPO)
     set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+    # Clang's LTO objects are bitcode, which the linker reads only through
+    # the plugin that clang gives it when the link itself has -flto (GCC's
+    # is found on its own): every program or library that links the layer
+    # is linked so.
+    target_link_options(${target} INTERFACE
+                        $<$<AND:$<CXX_COMPILER_ID:Clang>,$<CONFIG:Release>>:-flto=thin>)
   endif()
 endfunction()
 
