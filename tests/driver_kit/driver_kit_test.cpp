@@ -19,6 +19,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -101,11 +102,24 @@ const std::regex check_passed("\n[0-9]+ passed, 0 failed\n$");
 // The template's files as a project holds them, for a NAME; local.cmake
 // only when the project names a frame by its path.
 std::set<std::string> project_files(const std::string& name) {
-  std::set<std::string> files = {
-      ".clang-format",    ".gitignore",         "CMakeLists.txt",       "CMakePresets.json",
-      "LICENSE",          "README.md",          name + ".check",        "scripts/run.sh",
-      "scripts/test.sh",  "scripts/release.sh", "src/" + name + ".cpp", "src/instrument.cpp",
-      "src/instrument.h", "tests/check.h",      "tests/core_test.cpp",  "tests/host_test.cpp"};
+  std::set<std::string> files = {".clang-format",
+                                 ".gitignore",
+                                 "CMakeLists.txt",
+                                 "CMakePresets.json",
+                                 "LICENSE",
+                                 "README.md",
+                                 name + ".check",
+                                 "scripts/run.sh",
+                                 "scripts/test.sh",
+                                 "scripts/release.sh",
+                                 "src/" + name + ".cpp",
+                                 "src/instrument.cpp",
+                                 "src/instrument.h",
+                                 "tests/check.h",
+                                 "tests/core_test.cpp",
+                                 "tests/host_test.cpp",
+                                 "tests/simulator.py",
+                                 "scripts/requirements.sh"};
   for (const char* target :
        {"linux-i686", "linux-aarch64", "linux-armhf", "mingw-i686", "mingw-x86_64"}) {
     files.insert(std::string("cmake/toolchain-") + target + ".cmake");
@@ -162,6 +176,12 @@ const bad_call bad_calls[] = {
     {"DIR a dash", {"box", "-"}, "DIR '-' starts with '-'.*\\./-"},
     {"DIR like an option", {"box", "--help"}, "DIR '--help' starts with '-'"},
     {"DIR not empty", {"box", "full"}, "DIR 'full' is not empty"},
+    // Resolved once: the folder checked is the one that would be written.
+    {"DIR through a missing folder and ..",
+     {"box", "nowhere/../full"},
+     "DIR 'nowhere/\\.\\./full' is not empty"},
+    {"DIR ending in a newline", {"box", "new\n"}, "DIR 'new\\?' has a control character"},
+    {"DIR with a semicolon", {"box", "a;b"}, "DIR 'a;b' has a ';'"},
     {"DIR is a file", {"box", "file.txt"}, "DIR 'file.txt' exists and is not a folder"},
     {"DIR a dangling link",
      {"box", "dangling"},
@@ -243,6 +263,80 @@ TEST(new_driver_script, works_when_called_through_a_link) {
     const command_result r = run_command({command, "linked", dir}, sandbox.path().string());
     ASSERT_EQ(r.status, 0) << shown(r);
     EXPECT_TRUE(fs::exists(sandbox.path() / dir / "src" / "linked.cpp"));
+  }
+}
+
+TEST(new_driver_script, refuses_a_frame_whose_path_cmake_cannot_take) {
+  temporary_folder sandbox("driver_kit");
+  const fs::path copy = sandbox.path() / "fr;ame";
+  fs::copy(frame, copy, fs::copy_options::recursive);
+  const command_result r =
+      run_command({frame_command, "--frame", copy.string(), "box", "new"}, sandbox.path().string());
+  EXPECT_EQ(r.status, 2) << shown(r);
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("systemepc-new-driver: FRAME '.*fr;ame' has a "
+                                                 "';'[^\n]*\n")))
+      << r.err;
+  EXPECT_FALSE(fs::exists(sandbox.path() / "new"));
+}
+
+// Two runs into one new folder at the same time: one project, whole, and
+// the other run refused; nothing left beside it.
+TEST(new_driver_script, two_runs_into_one_new_folder_make_one_whole_project) {
+  temporary_folder sandbox("driver_kit");
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    fs::path project = sandbox.path() / "p";
+    project += std::to_string(round);
+    command_result results[2];
+    std::thread second([&] {
+      results[1] =
+          run_command({frame_command, "second", project.string()}, sandbox.path().string());
+    });
+    results[0] = run_command({frame_command, "first", project.string()}, sandbox.path().string());
+    second.join();
+    const int made = (results[0].status == 0 ? 1 : 0) + (results[1].status == 0 ? 1 : 0);
+    ASSERT_EQ(made, 1) << shown(results[0]) << shown(results[1]);
+    const command_result& refused = results[0].status == 0 ? results[1] : results[0];
+    EXPECT_EQ(refused.status, 2) << shown(refused);
+    EXPECT_NE(refused.err.find("is not empty"), std::string::npos) << refused.err;
+    const std::string name = results[0].status == 0 ? "first" : "second";
+    EXPECT_EQ(files_under(project), project_files(name));
+  }
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(sandbox.path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left.size(), 8u);  // the projects, nothing else
+}
+
+// The command and the scripts of a project stop with one line where CMake
+// is older than the presets need.
+TEST(new_driver_script, stops_with_one_line_where_cmake_is_older_than_3_25) {
+  temporary_folder sandbox("driver_kit");
+  const fs::path fake = sandbox.path() / "old_cmake";
+  fs::create_directories(fake);
+  write_file(fake / "cmake", "#!/bin/sh\necho 'cmake version 3.18.4'\n");
+  fs::permissions(fake / "cmake", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  std::string search_path = fake.string() + ":";
+  search_path += path != nullptr ? path : "/usr/bin:/bin";
+  const environment_list old_cmake = {{"PATH", search_path}};
+  const std::regex one_line("[^\n]*CMake 3\\.18 is older than 3\\.25[^\n]*\n");
+
+  const command_result refused =
+      run_command({new_driver, "box", "refused"}, sandbox.path().string(), old_cmake);
+  EXPECT_EQ(refused.status, 2) << shown(refused);
+  EXPECT_TRUE(std::regex_match(refused.err, one_line)) << refused.err;
+  EXPECT_FALSE(fs::exists(sandbox.path() / "refused"));
+
+  const command_result made = run_command({new_driver, "box", "p"}, sandbox.path().string());
+  ASSERT_EQ(made.status, 0) << shown(made);
+  for (const char* script : {"scripts/run.sh", "scripts/test.sh", "scripts/release.sh"}) {
+    SCOPED_TRACE(script);
+    const command_result r =
+        run_command({"bash", script, "linux"}, (sandbox.path() / "p").string(), old_cmake);
+    EXPECT_EQ(r.status, 1) << shown(r);
+    EXPECT_TRUE(std::regex_match(r.err, one_line)) << r.err;
+    EXPECT_FALSE(fs::exists(sandbox.path() / "p" / "out"));
   }
 }
 
@@ -452,6 +546,32 @@ command_result probe(const std::vector<std::string>& front, const fs::path& prog
   return run_command(command, library.parent_path().string(), environment);
 }
 
+// The project's instrument simulator (tests/simulator.py) serving while
+// it lives, for the probe's calls made outside the project's tests; under
+// Wine also as the prefix's COM5.
+class simulator_running {
+ public:
+  simulator_running(const std::string& preset, const environment_list& environment)
+      : folder_((kit_project / "out" / preset / "instrument").string()), environment_(environment) {
+    std::vector<std::string> start = {"python3", "tests/simulator.py", "start", folder_};
+    if (preset.starts_with("mingw")) {
+      start.push_back("--wine-port");
+      start.push_back("COM5");
+    }
+    started_ = run_command(start, kit_project.string(), environment_);
+  }
+  ~simulator_running() {
+    run_command({"python3", "tests/simulator.py", "stop", folder_}, kit_project.string(),
+                environment_);
+  }
+  const command_result& started() const { return started_; }
+
+ private:
+  std::string folder_;
+  environment_list environment_;
+  command_result started_;
+};
+
 // The library alone in a folder of its own: no description beside it.
 fs::path library_alone(const fs::path& library, const fs::path& folder) {
   fs::remove_all(folder);
@@ -464,7 +584,8 @@ TEST_F(installed_kit,
        builds_for_linux_and_passes_its_tests_and_the_check_with_and_without_its_description) {
   const command_result tests = tested("linux");
   ASSERT_EQ(tests.status, 0) << shown(tests);
-  for (const char* test : {"core_test", "host_test", "conformance"})
+  for (const char* test :
+       {"core_test", "host_test", "conformance", "conformance_without_instrument"})
     EXPECT_TRUE(std::regex_search(tests.out, std::regex(std::string(" ") + test + " .* Passed")))
         << test << "\n"
         << tests.out;
@@ -473,6 +594,13 @@ TEST_F(installed_kit,
   const fs::path library = bin("linux") / "libkit_box.so";
   const fs::path program = bin("linux") / "systemepc-probe";
   ASSERT_EQ(read_file(bin("linux") / "kit_box.check"), read_file(kit_project / "kit_box.check"));
+  // Its tests stopped the simulator: the check fails at the inputs that must answer.
+  const command_result unanswered = probe({}, program, library, {"--check"}, {});
+  EXPECT_EQ(unanswered.status, 1) << shown(unanswered);
+  EXPECT_NE(unanswered.out.find("FAIL live: ea(0): answers the undefined value"), std::string::npos)
+      << unanswered.out;
+  const simulator_running simulator("linux", kit_environment());
+  ASSERT_EQ(simulator.started().status, 0) << shown(simulator.started());
   const command_result described = probe({}, program, library, {"--check"}, {});
   EXPECT_EQ(described.status, 0) << shown(described);
   EXPECT_TRUE(std::regex_search(described.out, check_passed)) << described.out;
@@ -484,8 +612,7 @@ TEST_F(installed_kit,
   // Its own texts and channels.
   const command_result report = probe({}, program, library, {}, {});
   EXPECT_EQ(report.status, 0) << shown(report);
-  EXPECT_TRUE(
-      report.out.starts_with("kit_box\nkit_box: simulated thermostat, no port configured\n"))
+  EXPECT_TRUE(report.out.starts_with("kit_box\nkit_box: thermostat answering, port "))
       << report.out;
   EXPECT_TRUE(std::regex_search(report.out,
                                 std::regex("\n        0  temperature \\(°C\\)  (1[5-9]|2[0-5])\n")))
@@ -499,9 +626,9 @@ TEST_F(installed_kit,
   const elf_file library = read_elf((bin("linux") / "libkit_box.so").string());
   ASSERT_TRUE(library.readable);
   EXPECT_EQ(library.exported, listed_names());
-  // The simulation's sine is the maths library's.
+  // No maths: the temperature is the instrument's.
   EXPECT_EQ(std::set<std::string>(library.needed.begin(), library.needed.end()),
-            (std::set<std::string>{"libc.so.6", "libm.so.6"}));
+            (std::set<std::string>{"libc.so.6"}));
   for (const elf_reference& r : library.references) {
     if (!r.version.starts_with("GLIBC_")) continue;
     EXPECT_LE(glibc_version(r.version), std::make_tuple(2, 17, 0)) << r.name << "@" << r.version;
@@ -591,12 +718,14 @@ std::vector<std::string> imported_dlls(const fs::path& file) {
 TEST_F(installed_kit_on_windows, builds_for_32_bit_windows_and_passes_its_tests_under_wine) {
   const command_result tests = tested("mingw-i686");
   ASSERT_EQ(tests.status, 0) << shown(tests);
-  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 3"), std::string::npos)
+  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 6"), std::string::npos)
       << tests.out;
 
   const fs::path dll = bin("mingw-i686") / "kit_box.dll";
   const fs::path program = bin("mingw-i686") / "systemepc-probe.exe";
   const environment_list environment = kit_environment();
+  const simulator_running simulator("mingw-i686", environment);
+  ASSERT_EQ(simulator.started().status, 0) << shown(simulator.started());
   const command_result described = probe({"wine"}, program, dll, {"--check"}, environment);
   EXPECT_EQ(described.status, 0) << shown(described);
   EXPECT_TRUE(std::regex_search(described.out, check_passed)) << described.out;
@@ -634,9 +763,9 @@ TEST_F(installed_kit_on_windows, builds_a_dll_and_test_programs_that_need_only_s
   if (on_path("i686-w64-mingw32-windres")) {
     const command_result resource = run_command(
         {"i686-w64-mingw32-windres", "-i", dll.string(), "-O", "rc"}, kit_work.string());
-    EXPECT_NE(
-        resource.out.find("VALUE \"FileDescription\", \"kit_box driver: a simulated thermostat\""),
-        std::string::npos)
+    EXPECT_NE(resource.out.find(
+                  "VALUE \"FileDescription\", \"kit_box driver: a thermostat on a serial line\""),
+              std::string::npos)
         << shown(resource);
   }
 }
@@ -680,20 +809,34 @@ TEST(vendored_project, builds_and_passes_its_tests_after_its_checkout_is_removed
   fs::remove_all(old_checkout);
 
   const fs::path project = sandbox.path() / "p";
+  // Built with Debian's clang where it is there (the other projects are
+  // built with g++): its layers' LTO objects, the frame's probe.
+  environment_list environment = build_environment(sandbox.path());
+  if (on_path("clang++")) {
+    environment.emplace_back("CC", "clang");
+    environment.emplace_back("CXX", "clang++");
+  } else {
+    std::printf("clang++ not found: the vendored project built with the default compiler\n");
+  }
   // No CMAKE_PREFIX_PATH: the copy is all it has.
-  const command_result report =
-      run_command({"env", "-u", "CMAKE_PREFIX_PATH", "bash", "scripts/run.sh"}, project.string(),
-                  build_environment(sandbox.path()));
+  const command_result report = run_command(
+      {"env", "-u", "CMAKE_PREFIX_PATH", "bash", "scripts/run.sh"}, project.string(), environment);
   ASSERT_EQ(report.status, 0) << shown(report);
-  EXPECT_TRUE(std::regex_search(report.out, std::regex("\nvendored_box\nvendored_box: simulated")))
+  EXPECT_TRUE(std::regex_search(report.out,
+                                std::regex("\nvendored_box\nvendored_box: thermostat answering")))
       << report.out;
   EXPECT_NE(read_file(project / "out" / "linux" / "CMakeCache.txt")
                 .find("systemepc-frame_DIR:PATH=" + (project / "frame" / "cmake").string()),
             std::string::npos);
-  const command_result tests = run_command({"ctest", "--preset", "linux"}, project.string(),
-                                           build_environment(sandbox.path()));
+  if (on_path("clang++")) {
+    EXPECT_NE(read_file(project / "out" / "linux" / "CMakeCache.txt")
+                  .find("CMAKE_CXX_COMPILER_ID:INTERNAL=Clang"),
+              std::string::npos);
+  }
+  const command_result tests =
+      run_command({"ctest", "--preset", "linux"}, project.string(), environment);
   EXPECT_EQ(tests.status, 0) << shown(tests);
-  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 3"), std::string::npos)
+  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 6"), std::string::npos)
       << tests.out;
 }
 
@@ -720,11 +863,15 @@ bool insert_after(std::string& text, const std::string& anchor, const std::strin
   return true;
 }
 
+// In a folder whose name a shell or CMake would take apart unquoted.
+const std::string awkward_folder = "a b'c$d`e(f [g]";
+
 TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_to_old_versions) {
   temporary_folder sandbox("driver_kit");
-  const command_result made = run_command({new_driver, "filled_box", "p"}, sandbox.path().string());
+  const fs::path project = sandbox.path() / awkward_folder / "p";
+  const command_result made =
+      run_command({new_driver, "filled_box", project.string()}, sandbox.path().string());
   ASSERT_EQ(made.status, 0) << shown(made);
-  const fs::path project = sandbox.path() / "p";
   const fs::path core_file = project / "src" / "filled_box.cpp";
   std::string core = read_file(core_file);
   ASSERT_TRUE(insert_after(core, "#include <cstddef>\n", "#include <cmath>\n"));
@@ -751,8 +898,8 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   };
   const command_result report = run({});
   ASSERT_EQ(report.status, 0) << shown(report);
-  EXPECT_TRUE(std::regex_search(report.out, std::regex("\nfilled_box\nfilled_box: simulated "
-                                                       "thermostat, no port configured\n")))
+  EXPECT_TRUE(std::regex_search(
+      report.out, std::regex("\nfilled_box\nfilled_box: thermostat answering, port ")))
       << report.out;
   EXPECT_TRUE(std::regex_search(report.out, std::regex("\n        1  ln \\(x100\\) +230\n")))
       << report.out;
@@ -765,6 +912,15 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   const command_result check = run({"--check"});
   EXPECT_EQ(check.status, 0) << shown(check);
   EXPECT_TRUE(std::regex_search(check.out, check_passed)) << check.out;
+
+  // The description edited alone: the next build puts the new one beside the library.
+  const fs::path description = project / "filled_box.check";
+  write_file(description, read_file(description) + "never sa 3   # the fan's spare relay\n");
+  const command_result rebuilt = run_command({"cmake", "--build", "--preset", "linux"},
+                                             project.string(), build_environment(sandbox.path()));
+  EXPECT_EQ(rebuilt.status, 0) << shown(rebuilt);
+  EXPECT_EQ(read_file(project / "out" / "linux" / "bin" / "filled_box.check"),
+            read_file(description));
 
   // log as the version glibc 2.17 has, not the newer default; and no maths
   // library for a driver that calls none (systemepc's own).
@@ -785,6 +941,31 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   ASSERT_TRUE(systemepc.readable);
   EXPECT_EQ(std::find(systemepc.needed.begin(), systemepc.needed.end(), "libm.so.6"),
             systemepc.needed.end());
+}
+
+// This checkout's library built in a folder whose name needs quoting, and
+// naming none of it.
+TEST(checkout_project, builds_the_library_in_a_folder_whose_name_needs_quoting) {
+  temporary_folder sandbox("driver_kit");
+  const fs::path copy = sandbox.path() / awkward_folder;
+  fs::create_directories(copy);
+  for (const auto& entry : fs::directory_iterator(checkout)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "out" || name.starts_with(".")) continue;
+    fs::copy(entry.path(), copy / name, fs::copy_options::recursive);
+  }
+  const command_result configured =
+      run_command({"cmake", "-S", ".", "-B", "build", "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                   "-DSYSTEMEPC_BUILD_TESTS=OFF"},
+                  copy.string(), build_environment(sandbox.path()));
+  ASSERT_EQ(configured.status, 0) << shown(configured);
+  const command_result built =
+      run_command({"cmake", "--build", "build", "--target", "systemepc", "systemepc-probe"},
+                  copy.string(), build_environment(sandbox.path()));
+  ASSERT_EQ(built.status, 0) << shown(built);
+  const std::string library = read_file(copy / "build" / "bin" / "libsystemepc.so");
+  EXPECT_FALSE(library.empty());
+  EXPECT_EQ(library.find(awkward_folder), std::string::npos);
 }
 
 }  // namespace

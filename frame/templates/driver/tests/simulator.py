@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The @NAME@ driver's instrument, simulated: a thermostat on a serial line.
 
 It answers the driver's line protocol on a pseudo-terminal, as a serial
