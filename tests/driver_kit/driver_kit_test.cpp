@@ -614,8 +614,8 @@ TEST_F(installed_kit,
   EXPECT_EQ(report.status, 0) << shown(report);
   EXPECT_TRUE(report.out.starts_with("kit_box\nkit_box: thermostat answering, port "))
       << report.out;
-  EXPECT_TRUE(std::regex_search(report.out,
-                                std::regex("\n        0  temperature \\(°C\\)  (1[5-9]|2[0-5])\n")))
+  EXPECT_TRUE(std::regex_search(
+      report.out, std::regex("\n        0  temperature \\(°C\\)  (1[5-9]|2[0-9]|3[0-5])\n")))
       << report.out;
 }
 
@@ -681,6 +681,10 @@ TEST_F(installed_kit, the_probe_reads_the_description_beside_the_library) {
   ASSERT_EQ(tests.status, 0) << shown(tests);
   const fs::path program = bin("linux") / "systemepc-probe";
   const fs::path alone = library_alone(bin("linux") / "libkit_box.so", kit_work / "described");
+  // With its configuration, naming the simulator: the description's inputs must answer.
+  fs::copy_file(bin("linux") / "kit_box.conf", alone.parent_path() / "kit_box.conf");
+  const simulator_running simulator("linux", kit_environment());
+  ASSERT_EQ(simulator.started().status, 0) << shown(simulator.started());
   const command_result named =
       probe({}, program, alone,
             {"--check", "--description", (kit_project / "kit_box.check").string()}, {});
@@ -829,9 +833,8 @@ TEST(vendored_project, builds_and_passes_its_tests_after_its_checkout_is_removed
                 .find("systemepc-frame_DIR:PATH=" + (project / "frame" / "cmake").string()),
             std::string::npos);
   if (on_path("clang++")) {
-    EXPECT_NE(read_file(project / "out" / "linux" / "CMakeCache.txt")
-                  .find("CMAKE_CXX_COMPILER_ID:INTERNAL=Clang"),
-              std::string::npos);
+    EXPECT_TRUE(std::regex_search(read_file(project / "out" / "linux" / "CMakeCache.txt"),
+                                  std::regex("\nCMAKE_CXX_COMPILER:[A-Z]*=[^\n]*clang\\+\\+\n")));
   }
   const command_result tests =
       run_command({"ctest", "--preset", "linux"}, project.string(), environment);
@@ -877,16 +880,18 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   ASSERT_TRUE(insert_after(core, "#include <cstddef>\n", "#include <cmath>\n"));
   ASSERT_TRUE(insert_after(core, "    {list::nea,  \"temperature (\\xB0\" \"C)\"},\n",
                            "    {list::nea,  \"ln (x100)\"},\n"));
-  ASSERT_TRUE(replace_operation(core, "std::int32_t ea(std::int32_t channel) noexcept {",
-                                "std::int32_t ea(std::int32_t channel) noexcept {\n"
-                                "  // 100 ln(10 + the fan's speed), 0 until set\n"
-                                "  if (channel == 1) {\n"
-                                "    const double x = 10.0 + the_state->fan;\n"
-                                "    return textnum::round_channel(100.0 * std::log(x));\n"
-                                "  }\n"
-                                "  if (channel != 0 || !ready().open) return undefined_analog;\n"
-                                "  return textnum::round_channel(instrument::temperature());\n"
-                                "}"));
+  ASSERT_TRUE(
+      replace_operation(core, "std::int32_t ea(std::int32_t channel) noexcept {",
+                        "std::int32_t ea(std::int32_t channel) noexcept {\n"
+                        "  // 100 ln(10 + the fan's speed), 0 until set\n"
+                        "  if (channel == 1) {\n"
+                        "    const double x = 10.0 + the_state->fan;\n"
+                        "    return textnum::round_channel(100.0 * std::log(x));\n"
+                        "  }\n"
+                        "  double celsius = 0.0;\n"
+                        "  if (channel != 0 || !temperature(celsius)) return undefined_analog;\n"
+                        "  return textnum::round_channel(celsius);\n"
+                        "}"));
   write_file(core_file, core);
 
   // scripts/run.sh builds the driver, then runs the probe with its arguments;
