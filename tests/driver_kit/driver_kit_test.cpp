@@ -182,6 +182,9 @@ const bad_call bad_calls[] = {
      "DIR 'nowhere/\\.\\./full' is not empty"},
     {"DIR ending in a newline", {"box", "new\n"}, "DIR 'new\\?' has a control character"},
     {"DIR with a semicolon", {"box", "a;b"}, "DIR 'a;b' has a ';'"},
+    // Characters the compilers' dependency files cannot name for Ninja.
+    {"DIR with a quote", {"box", "a'b"}, "DIR 'a'b' has a '''"},
+    {"DIR with a backquote", {"box", "a`b"}, "DIR 'a`b' has a '`'"},
     {"DIR is a file", {"box", "file.txt"}, "DIR 'file.txt' exists and is not a folder"},
     {"DIR a dangling link",
      {"box", "dangling"},
@@ -867,7 +870,7 @@ bool insert_after(std::string& text, const std::string& anchor, const std::strin
 }
 
 // In a folder whose name a shell or CMake would take apart unquoted.
-const std::string awkward_folder = "a b'c$d`e(f [g]";
+const std::string awkward_folder = "a b$c(d) [e]{f}";
 
 TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_to_old_versions) {
   temporary_folder sandbox("driver_kit");
@@ -926,6 +929,11 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   EXPECT_EQ(rebuilt.status, 0) << shown(rebuilt);
   EXPECT_EQ(read_file(project / "out" / "linux" / "bin" / "filled_box.check"),
             read_file(description));
+  // Nothing left to do after it, in a folder of such a name too: the
+  // compilers' dependency files name its headers as Ninja reads them.
+  const command_result again = run_command({"cmake", "--build", "--preset", "linux"},
+                                           project.string(), build_environment(sandbox.path()));
+  EXPECT_NE(again.out.find("ninja: no work to do."), std::string::npos) << shown(again);
 
   // log as the version glibc 2.17 has, not the newer default; and no maths
   // library for a driver that calls none (systemepc's own).
