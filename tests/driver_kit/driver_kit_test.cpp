@@ -8,6 +8,7 @@
 // builds after its checkout is gone; a driver of the checkout that calls
 // the maths library gets it, bound to old versions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -282,14 +283,24 @@ TEST(new_driver_script, refuses_a_frame_whose_path_cmake_cannot_take) {
   EXPECT_FALSE(fs::exists(sandbox.path() / "new"));
 }
 
-// Two runs into one new folder at the same time: one project, whole, and
-// the other run refused; nothing left beside it.
+// The inode of a folder: an empty DIR the user made is the one that gets
+// the project (a shell may be in it), not a folder put in its place.
+ino_t inode_of(const fs::path& folder) {
+  struct stat s {};
+  return stat(folder.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+// Two runs into one new folder, or one empty folder, at the same time: one
+// project, whole, and the other run refused; nothing left beside it.
 TEST(new_driver_script, two_runs_into_one_new_folder_make_one_whole_project) {
   temporary_folder sandbox("driver_kit");
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
     fs::path project = sandbox.path() / "p";
     project += std::to_string(round);
+    const bool made_before = round % 2 == 1;
+    if (made_before) fs::create_directory(project);
+    const ino_t inode = inode_of(project);
     command_result results[2];
     std::thread second([&] {
       results[1] =
@@ -304,6 +315,7 @@ TEST(new_driver_script, two_runs_into_one_new_folder_make_one_whole_project) {
     EXPECT_NE(refused.err.find("is not empty"), std::string::npos) << refused.err;
     const std::string name = results[0].status == 0 ? "first" : "second";
     EXPECT_EQ(files_under(project), project_files(name));
+    if (made_before) EXPECT_EQ(inode_of(project), inode);
   }
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(sandbox.path()))
