@@ -315,7 +315,9 @@ TEST(new_driver_script, two_runs_into_one_new_folder_make_one_whole_project) {
     EXPECT_NE(refused.err.find("is not empty"), std::string::npos) << refused.err;
     const std::string name = results[0].status == 0 ? "first" : "second";
     EXPECT_EQ(files_under(project), project_files(name));
-    if (made_before) EXPECT_EQ(inode_of(project), inode);
+    if (made_before) {
+      EXPECT_EQ(inode_of(project), inode);
+    }
   }
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(sandbox.path()))
