@@ -129,7 +129,7 @@ bool parse_line(const std::vector<std::string_view>& words, driver_description& 
   }
   const bool input = keyword == "moving" || keyword == "live";
   if (!input && keyword != "set" && keyword != "never") {
-    fault = "unknown word " + quoted(keyword) + " (moving, set, never or calibration)";
+    fault = "unknown word " + quoted(keyword) + " (moving, live, set, never or calibration)";
     return false;
   }
   const std::string kind(keyword);
