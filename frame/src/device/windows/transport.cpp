@@ -76,9 +76,8 @@ io transport::fill(std::int64_t until_ms) noexcept {
     const DWORD left = remaining(until);
     if (left == 0) return io::timeout;
     COMMTIMEOUTS t{};
-    // Returns once the bytes stop coming for 5 ms after the first, or at
-    // the deadline.
-    t.ReadIntervalTimeout = 5;
+    t.ReadIntervalTimeout = MAXDWORD;
+    t.ReadTotalTimeoutMultiplier = MAXDWORD;
     t.ReadTotalTimeoutConstant = left;
     SetCommTimeouts(handle_of(descriptor_), &t);
     DWORD n = 0;
