@@ -244,10 +244,6 @@ systemepc_layer(systemepc_memory FOLDER memory ROOT ${frame_sources} OS_SOURCES 
 # The core interface: the operations a driver provides and the answers of
 # an undefined channel, for the boundary and for a driver's own layers.
 systemepc_layer(systemepc_core FOLDER core ROOT ${frame_sources})
-# A driver's device dialogue and configuration.
-systemepc_layer(systemepc_device FOLDER device ROOT ${frame_sources} OS_SOURCES transport.cpp)
-systemepc_layer(systemepc_config FOLDER config ROOT ${frame_sources} SOURCES config.cpp
-                LINKS systemepc_core)
 systemepc_layer(systemepc_boundary FOLDER boundary ROOT ${frame_sources} OBJECT
   SOURCES argument_text.cpp exports.cpp library.cpp result_buffer.cpp
   OS_SOURCES library.cpp

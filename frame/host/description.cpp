@@ -127,9 +127,9 @@ bool parse_line(const std::vector<std::string_view>& words, driver_description& 
     out.set_calibration_returns();
     return true;
   }
-  const bool input = keyword == "moving" || keyword == "live";
+  const bool input = keyword == "moving";
   if (!input && keyword != "set" && keyword != "never") {
-    fault = "unknown word " + quoted(keyword) + " (moving, live, set, never or calibration)";
+    fault = "unknown word " + quoted(keyword) + " (moving, set, never or calibration)";
     return false;
   }
   const std::string kind(keyword);
@@ -156,9 +156,7 @@ bool parse_line(const std::vector<std::string_view>& words, driver_description& 
     ranges.push_back(*r);
   }
   for (const channel_range& r : ranges) {
-    if (keyword == "live") {
-      out.add_live(op, r);
-    } else if (input) {
+    if (input) {
       out.add_moving(op, r);
     } else if (keyword == "set") {
       out.add_set(op, r);
@@ -211,15 +209,6 @@ std::optional<std::int32_t> driver_description::settable_channel(std::string_vie
 
 void driver_description::add_moving(std::string_view input, channel_range channels) {
   if (const std::optional<std::size_t> i = index_in(inputs, input)) moving_[*i].push_back(channels);
-}
-
-void driver_description::add_live(std::string_view input, channel_range channels) {
-  if (const std::optional<std::size_t> i = index_in(inputs, input)) live_[*i].push_back(channels);
-}
-
-bool driver_description::live(std::string_view input, std::int32_t channel) const {
-  const std::optional<std::size_t> i = index_in(inputs, input);
-  return i && covers(live_[*i], channel);
 }
 
 void driver_description::add_set(std::string_view output, channel_range channels) {

@@ -38,10 +38,6 @@ class driver_description {
  public:
   // Whether the answer of input operation "ea", "ead" or "eb" may change between two readings.
   bool moves(std::string_view input, std::int32_t channel) const;
-  // Whether input operation "ea" or "ead" must answer a defined value on this channel.
-  bool live(std::string_view input, std::int32_t channel) const;
-  // The live ranges of an input operation.
-  const std::vector<channel_range>& live_ranges(std::size_t input) const { return live_[input]; }
   // Whether the check may set output operation "sa", "sad" or "sb" on this channel.
   bool may_set(std::string_view output, std::int32_t channel) const;
   // Whether calibration returns at once.
@@ -55,7 +51,6 @@ class driver_description {
   // What a line of the file adds; an operation of the wrong kind is ignored.
   void add_moving(std::string_view input, channel_range channels);
   void add_set(std::string_view output, channel_range channels);
-  void add_live(std::string_view input, channel_range channels);
   void add_never(std::string_view output, channel_range channels);
   void set_calibration_returns() { calibration_returns_ = true; }
 
@@ -66,7 +61,6 @@ class driver_description {
  private:
   using ranges = std::vector<channel_range>;
   std::array<ranges, 3> moving_;
-  std::array<ranges, 3> live_;
   std::array<ranges, 3> set_;
   std::array<ranges, 3> never_;
   bool calibration_returns_ = false;

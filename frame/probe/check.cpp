@@ -765,29 +765,6 @@ void check_conventions(checker& c) {
   }
 }
 
-// The inputs the description declares live answer defined values.
-void check_live(checker& c) {
-  c.begin("live");
-  for (std::size_t i = 0; i < host::driver_description::inputs.size(); ++i) {
-    const std::string_view op = host::driver_description::inputs[i];
-    for (const host::channel_range& r : c.description().live_ranges(i)) {
-      for (std::int64_t channel = r.first; channel <= r.last && channel < r.first + 64; ++channel) {
-        const int ch = static_cast<int>(channel);
-        const std::string what = std::string(op) + "(" + std::to_string(ch) + ")";
-        if (!c.need({op}, what)) continue;
-        bool undefined = false;
-        const copied_result got = c.run(op, {ch});
-        if (const auto* v = std::get_if<int>(&got.raw)) undefined = op == "ea" && *v == 777;
-        if (const auto* v = std::get_if<double>(&got.raw)) undefined = *v == -777.0;
-        c.record(!undefined, what +
-                                 ": answers the undefined value, where the description"
-                                 " declares it live (live " +
-                                 std::string(op) + " " + std::to_string(ch) + ")");
-      }
-    }
-  }
-}
-
 }  // namespace
 
 int run_check(const driver& d, const host::driver_description& description,
@@ -803,7 +780,6 @@ int run_check(const driver& d, const host::driver_description& description,
   check_text_forms(c);
   check_result_text(c);
   check_conventions(c);
-  check_live(c);
   return c.finish();
 }
 

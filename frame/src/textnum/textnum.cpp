@@ -314,18 +314,4 @@ std::size_t write_integer(std::int64_t value, char* out) noexcept {
   return static_cast<std::size_t>(end - out);
 }
 
-bool read_double(std::string_view text, double& out) noexcept {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const char* begin = text.data();
-  if (*begin == '+') ++begin;
-  double value = 0.0;
-  const fast_float::from_chars_result r = fast_float::from_chars(begin, end, value);
-  if (r.ec != std::errc() || r.ptr != end) return false;
-  out = value;
-  return true;
-}
-
 }  // namespace systemepc::textnum

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace systemepc::textnum {
 
@@ -37,9 +36,5 @@ std::size_t write_real(float value, char* out) noexcept;
 // Writes the decimal text and a NUL into out (at least integer_text_max + 1
 // bytes); returns the length.
 std::size_t write_integer(std::int64_t value, char* out) noexcept;
-
-// Correctly rounded, locale-free; false when text is not a number (leading
-// and trailing blanks allowed).
-bool read_double(std::string_view text, double& out) noexcept;
 
 }  // namespace systemepc::textnum
