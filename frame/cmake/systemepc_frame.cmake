@@ -446,7 +446,7 @@ endfunction()
 # The caller's variables are left as they were: the library is made in a
 # folder scope of its own (cmake/driver).
 function(systemepc_add_driver target)
-  cmake_parse_arguments(arg "SERIALIZED" "NAME;DESCRIPTION;CHECK" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(arg "" "NAME;DESCRIPTION;CHECK" "SOURCES;LINKS" ${ARGN})
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "systemepc_add_driver(${target}): NAME and SOURCES are needed")
   endif()
