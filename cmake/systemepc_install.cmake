@@ -16,9 +16,22 @@ include_guard(GLOBAL)
 # What is built names neither this checkout's folder nor the build's
 # (__FILE__, debug information), so that a release built elsewhere is the
 # same file for file.
-foreach(language C CXX)
-  string(APPEND CMAKE_${language}_FLAGS_RELEASE
-         " -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+# Compile options, not flags: CMake passes each on as one word, whatever the
+# folders' names hold, and they stay off the link line (where LTO's own
+# commands would take them apart again). The frame's targets are made
+# before this file is read: they get them too.
+set(prefix_maps "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+foreach(map IN LISTS prefix_maps)
+  add_compile_options("$<$<CONFIG:Release>:${map}>")
+endforeach()
+get_property(made DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+foreach(target IN LISTS made)
+  get_target_property(type ${target} TYPE)
+  if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    foreach(map IN LISTS prefix_maps)
+      target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:${map}>")
+    endforeach()
+  endif()
 endforeach()
 
 # The install layout (GNUInstallDirs, and Debian's multiarch library folder)

@@ -116,6 +116,12 @@ function(systemepc_layer target)
     if(WIN32)
       target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-ffat-lto-objects>)
     endif()
+    # Clang's LTO objects are bitcode, which the linker reads only through
+    # the plugin that clang gives it when the link itself has -flto (GCC's
+    # is found on its own): every program or library that links the layer
+    # is linked so.
+    target_link_options(${target} INTERFACE
+                        $<$<AND:$<CXX_COMPILER_ID:Clang>,$<CONFIG:Release>>:-flto=thin>)
   endif()
 endfunction()
 
@@ -392,6 +398,19 @@ function(systemepc_write_version_script file)
   file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
 endfunction()
 
+# systemepc_command_word(<text> <out-var>)
+# A text as one word of a command line's text that CMake passes on as it is
+# (CMAKE_<LANG>_FLAGS, CMAKE_C_STANDARD_LIBRARIES): in the shell's double
+# quotes, the characters they leave special escaped, and '$' doubled for
+# Ninja and Make, which read it themselves first.
+function(systemepc_command_word text out)
+  string(REGEX REPLACE "([$`\"\\\\])" "\\\\\\1" word "${text}")
+  if(CMAKE_GENERATOR MATCHES "Ninja|Makefiles")
+    string(REPLACE "$" "$$" word "${word}")
+  endif()
+  set(${out} "\"${word}\"" PARENT_SCOPE)
+endfunction()
+
 # systemepc_export_entry_points(<target> <name> <folder>)
 # Links the shared library <target> as a library of this interface,
 # lib<name>.so or <name>.dll: exactly the listed entry points exported, from
@@ -418,8 +437,14 @@ function(systemepc_export_entry_points target name folder)
                         -Wl,--enable-stdcall-fixup -Wl,--exclude-all-symbols)
   else()
     systemepc_write_version_script(${folder}/${name}.map)
+    # (With Ninja relative to the build folder: CMake escapes a '$' of a
+    # link option twice for it.)
+    set(map ${folder}/${name}.map)
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      cmake_path(RELATIVE_PATH map BASE_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
     target_link_options(${target} PRIVATE -static-libgcc
-      -Wl,--version-script=${folder}/${name}.map -Wl,--no-undefined-version)
+      -Wl,--version-script=${map} -Wl,--no-undefined-version)
     # Every symbol resolved at link time; off only for sanitizer builds whose
     # runtime lives in the executable (clang).
     if(NOT DEFINED SYSTEMEPC_LINK_NO_UNDEFINED OR SYSTEMEPC_LINK_NO_UNDEFINED)

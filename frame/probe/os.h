@@ -33,9 +33,10 @@ class console_session {
   void enable_cursor_control();
 
  private:
-  unsigned long saved_mode_ = 0;
-  unsigned int saved_code_page_ = 0;
-  bool mode_changed_ = false;
+  // The console's settings, kept by the Windows implementation only.
+  [[maybe_unused]] unsigned long saved_mode_ = 0;
+  [[maybe_unused]] unsigned int saved_code_page_ = 0;
+  [[maybe_unused]] bool mode_changed_ = false;
 };
 
 // Catches the interrupt key (SIGINT, Ctrl-C) while it lives, so that a loop

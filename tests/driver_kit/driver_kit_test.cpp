@@ -8,6 +8,7 @@
 // builds after its checkout is gone; a driver of the checkout that calls
 // the maths library gets it, bound to old versions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -101,11 +103,24 @@ const std::regex check_passed("\n[0-9]+ passed, 0 failed\n$");
 // The template's files as a project holds them, for a NAME; local.cmake
 // only when the project names a frame by its path.
 std::set<std::string> project_files(const std::string& name) {
-  std::set<std::string> files = {
-      ".clang-format",    ".gitignore",         "CMakeLists.txt",       "CMakePresets.json",
-      "LICENSE",          "README.md",          name + ".check",        "scripts/run.sh",
-      "scripts/test.sh",  "scripts/release.sh", "src/" + name + ".cpp", "src/instrument.cpp",
-      "src/instrument.h", "tests/check.h",      "tests/core_test.cpp",  "tests/host_test.cpp"};
+  std::set<std::string> files = {".clang-format",
+                                 ".gitignore",
+                                 "CMakeLists.txt",
+                                 "CMakePresets.json",
+                                 "LICENSE",
+                                 "README.md",
+                                 name + ".check",
+                                 "scripts/run.sh",
+                                 "scripts/test.sh",
+                                 "scripts/release.sh",
+                                 "src/" + name + ".cpp",
+                                 "src/instrument.cpp",
+                                 "src/instrument.h",
+                                 "tests/check.h",
+                                 "tests/core_test.cpp",
+                                 "tests/host_test.cpp",
+                                 "tests/simulator.py",
+                                 "scripts/requirements.sh"};
   for (const char* target :
        {"linux-i686", "linux-aarch64", "linux-armhf", "mingw-i686", "mingw-x86_64"}) {
     files.insert(std::string("cmake/toolchain-") + target + ".cmake");
@@ -162,6 +177,15 @@ const bad_call bad_calls[] = {
     {"DIR a dash", {"box", "-"}, "DIR '-' starts with '-'.*\\./-"},
     {"DIR like an option", {"box", "--help"}, "DIR '--help' starts with '-'"},
     {"DIR not empty", {"box", "full"}, "DIR 'full' is not empty"},
+    // Resolved once: the folder checked is the one that would be written.
+    {"DIR through a missing folder and ..",
+     {"box", "nowhere/../full"},
+     "DIR 'nowhere/\\.\\./full' is not empty"},
+    {"DIR ending in a newline", {"box", "new\n"}, "DIR 'new\\?' has a control character"},
+    {"DIR with a semicolon", {"box", "a;b"}, "DIR 'a;b' has a ';'"},
+    // Characters the compilers' dependency files cannot name for Ninja.
+    {"DIR with a quote", {"box", "a'b"}, "DIR 'a'b' has a '''"},
+    {"DIR with a backquote", {"box", "a`b"}, "DIR 'a`b' has a '`'"},
     {"DIR is a file", {"box", "file.txt"}, "DIR 'file.txt' exists and is not a folder"},
     {"DIR a dangling link",
      {"box", "dangling"},
@@ -243,6 +267,93 @@ TEST(new_driver_script, works_when_called_through_a_link) {
     const command_result r = run_command({command, "linked", dir}, sandbox.path().string());
     ASSERT_EQ(r.status, 0) << shown(r);
     EXPECT_TRUE(fs::exists(sandbox.path() / dir / "src" / "linked.cpp"));
+  }
+}
+
+TEST(new_driver_script, refuses_a_frame_whose_path_cmake_cannot_take) {
+  temporary_folder sandbox("driver_kit");
+  const fs::path copy = sandbox.path() / "fr;ame";
+  fs::copy(frame, copy, fs::copy_options::recursive);
+  const command_result r =
+      run_command({frame_command, "--frame", copy.string(), "box", "new"}, sandbox.path().string());
+  EXPECT_EQ(r.status, 2) << shown(r);
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("systemepc-new-driver: FRAME '.*fr;ame' has a "
+                                                 "';'[^\n]*\n")))
+      << r.err;
+  EXPECT_FALSE(fs::exists(sandbox.path() / "new"));
+}
+
+// The inode of a folder: an empty DIR the user made is the one that gets
+// the project (a shell may be in it), not a folder put in its place.
+ino_t inode_of(const fs::path& folder) {
+  struct stat s {};
+  return stat(folder.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+// Two runs into one new folder, or one empty folder, at the same time: one
+// project, whole, and the other run refused; nothing left beside it.
+TEST(new_driver_script, two_runs_into_one_new_folder_make_one_whole_project) {
+  temporary_folder sandbox("driver_kit");
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    fs::path project = sandbox.path() / "p";
+    project += std::to_string(round);
+    const bool made_before = round % 2 == 1;
+    if (made_before) fs::create_directory(project);
+    const ino_t inode = inode_of(project);
+    command_result results[2];
+    std::thread second([&] {
+      results[1] =
+          run_command({frame_command, "second", project.string()}, sandbox.path().string());
+    });
+    results[0] = run_command({frame_command, "first", project.string()}, sandbox.path().string());
+    second.join();
+    const int made = (results[0].status == 0 ? 1 : 0) + (results[1].status == 0 ? 1 : 0);
+    ASSERT_EQ(made, 1) << shown(results[0]) << shown(results[1]);
+    const command_result& refused = results[0].status == 0 ? results[1] : results[0];
+    EXPECT_EQ(refused.status, 2) << shown(refused);
+    EXPECT_NE(refused.err.find("is not empty"), std::string::npos) << refused.err;
+    const std::string name = results[0].status == 0 ? "first" : "second";
+    EXPECT_EQ(files_under(project), project_files(name));
+    if (made_before) {
+      EXPECT_EQ(inode_of(project), inode);
+    }
+  }
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(sandbox.path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left.size(), 8u);  // the projects, nothing else
+}
+
+// The command and the scripts of a project stop with one line where CMake
+// is older than the presets need.
+TEST(new_driver_script, stops_with_one_line_where_cmake_is_older_than_3_25) {
+  temporary_folder sandbox("driver_kit");
+  const fs::path fake = sandbox.path() / "old_cmake";
+  fs::create_directories(fake);
+  write_file(fake / "cmake", "#!/bin/sh\necho 'cmake version 3.18.4'\n");
+  fs::permissions(fake / "cmake", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  std::string search_path = fake.string() + ":";
+  search_path += path != nullptr ? path : "/usr/bin:/bin";
+  const environment_list old_cmake = {{"PATH", search_path}};
+  const std::regex one_line("[^\n]*CMake 3\\.18 is older than 3\\.25[^\n]*\n");
+
+  const command_result refused =
+      run_command({new_driver, "box", "refused"}, sandbox.path().string(), old_cmake);
+  EXPECT_EQ(refused.status, 2) << shown(refused);
+  EXPECT_TRUE(std::regex_match(refused.err, one_line)) << refused.err;
+  EXPECT_FALSE(fs::exists(sandbox.path() / "refused"));
+
+  const command_result made = run_command({new_driver, "box", "p"}, sandbox.path().string());
+  ASSERT_EQ(made.status, 0) << shown(made);
+  for (const char* script : {"scripts/run.sh", "scripts/test.sh", "scripts/release.sh"}) {
+    SCOPED_TRACE(script);
+    const command_result r =
+        run_command({"bash", script, "linux"}, (sandbox.path() / "p").string(), old_cmake);
+    EXPECT_EQ(r.status, 1) << shown(r);
+    EXPECT_TRUE(std::regex_match(r.err, one_line)) << r.err;
+    EXPECT_FALSE(fs::exists(sandbox.path() / "p" / "out"));
   }
 }
 
@@ -454,6 +565,32 @@ command_result probe(const std::vector<std::string>& front, const fs::path& prog
   return run_command(command, library.parent_path().string(), environment);
 }
 
+// The project's instrument simulator (tests/simulator.py) serving while
+// it lives, for the probe's calls made outside the project's tests; under
+// Wine also as the prefix's COM5.
+class simulator_running {
+ public:
+  simulator_running(const std::string& preset, const environment_list& environment)
+      : folder_((kit_project / "out" / preset / "instrument").string()), environment_(environment) {
+    std::vector<std::string> start = {"python3", "tests/simulator.py", "start", folder_};
+    if (preset.starts_with("mingw")) {
+      start.push_back("--wine-port");
+      start.push_back("COM5");
+    }
+    started_ = run_command(start, kit_project.string(), environment_);
+  }
+  ~simulator_running() {
+    run_command({"python3", "tests/simulator.py", "stop", folder_}, kit_project.string(),
+                environment_);
+  }
+  const command_result& started() const { return started_; }
+
+ private:
+  std::string folder_;
+  environment_list environment_;
+  command_result started_;
+};
+
 // The library alone in a folder of its own: no description beside it.
 fs::path library_alone(const fs::path& library, const fs::path& folder) {
   fs::remove_all(folder);
@@ -466,7 +603,8 @@ TEST_F(installed_kit,
        builds_for_linux_and_passes_its_tests_and_the_check_with_and_without_its_description) {
   const command_result tests = tested("linux");
   ASSERT_EQ(tests.status, 0) << shown(tests);
-  for (const char* test : {"core_test", "host_test", "conformance"})
+  for (const char* test :
+       {"core_test", "host_test", "conformance", "conformance_without_instrument"})
     EXPECT_TRUE(std::regex_search(tests.out, std::regex(std::string(" ") + test + " .* Passed")))
         << test << "\n"
         << tests.out;
@@ -475,6 +613,14 @@ TEST_F(installed_kit,
   const fs::path library = bin("linux") / "libkit_box.so";
   const fs::path program = bin("linux") / "systemepc-probe";
   ASSERT_EQ(read_file(bin("linux") / "kit_box.check"), read_file(kit_project / "kit_box.check"));
+  // Its tests stopped the simulator: the check fails at the inputs that must answer.
+  const command_result unanswered = probe({}, program, library, {"--check"}, {});
+  EXPECT_EQ(unanswered.status, 1) << shown(unanswered);
+  EXPECT_NE(unanswered.out.find("FAIL live: ea(0) answers 777, the undefined value"),
+            std::string::npos)
+      << unanswered.out;
+  const simulator_running simulator("linux", kit_environment());
+  ASSERT_EQ(simulator.started().status, 0) << shown(simulator.started());
   const command_result described = probe({}, program, library, {"--check"}, {});
   EXPECT_EQ(described.status, 0) << shown(described);
   EXPECT_TRUE(std::regex_search(described.out, check_passed)) << described.out;
@@ -486,19 +632,17 @@ TEST_F(installed_kit,
   // Its own texts and channels.
   const command_result report = probe({}, program, library, {}, {});
   EXPECT_EQ(report.status, 0) << shown(report);
-  EXPECT_TRUE(
-      report.out.starts_with("kit_box\nkit_box: simulated thermostat, no port configured\n"))
+  EXPECT_TRUE(report.out.starts_with("kit_box\nkit_box: thermostat answering, port "))
       << report.out;
-  EXPECT_TRUE(std::regex_search(report.out,
-                                std::regex("\n        0  temperature \\(°C\\)  (1[5-9]|2[0-5])\n")))
+  EXPECT_TRUE(std::regex_search(
+      report.out, std::regex("\n        0  temperature \\(°C\\)  (1[5-9]|2[0-9]|3[0-5])\n")))
       << report.out;
 
   // Run without a library, the project's probe loads the project's own
   // driver, found beside the probe (from another folder).
   const command_result by_default = run_command({program.string()}, kit_work.string());
   EXPECT_EQ(by_default.status, 0) << shown(by_default);
-  EXPECT_TRUE(by_default.out.starts_with("kit_box\nkit_box: simulated thermostat"))
-      << by_default.out;
+  EXPECT_TRUE(by_default.out.starts_with("kit_box\nkit_box: thermostat ")) << by_default.out;
 }
 
 TEST_F(installed_kit,
@@ -508,9 +652,9 @@ TEST_F(installed_kit,
   const elf_file library = read_elf((bin("linux") / "libkit_box.so").string());
   ASSERT_TRUE(library.readable);
   EXPECT_EQ(library.exported, listed_names());
-  // The simulation's sine is the maths library's.
+  // No maths: the temperature is the instrument's.
   EXPECT_EQ(std::set<std::string>(library.needed.begin(), library.needed.end()),
-            (std::set<std::string>{"libc.so.6", "libm.so.6"}));
+            (std::set<std::string>{"libc.so.6"}));
   for (const elf_reference& r : library.references) {
     if (!r.version.starts_with("GLIBC_")) continue;
     EXPECT_LE(glibc_version(r.version), std::make_tuple(2, 17, 0)) << r.name << "@" << r.version;
@@ -563,6 +707,10 @@ TEST_F(installed_kit, the_probe_reads_the_description_beside_the_library) {
   ASSERT_EQ(tests.status, 0) << shown(tests);
   const fs::path program = bin("linux") / "systemepc-probe";
   const fs::path alone = library_alone(bin("linux") / "libkit_box.so", kit_work / "described");
+  // With its configuration, naming the simulator: the description's inputs must answer.
+  fs::copy_file(bin("linux") / "kit_box.conf", alone.parent_path() / "kit_box.conf");
+  const simulator_running simulator("linux", kit_environment());
+  ASSERT_EQ(simulator.started().status, 0) << shown(simulator.started());
   const command_result named =
       probe({}, program, alone,
             {"--check", "--description", (kit_project / "kit_box.check").string()}, {});
@@ -600,12 +748,14 @@ std::vector<std::string> imported_dlls(const fs::path& file) {
 TEST_F(installed_kit_on_windows, builds_for_32_bit_windows_and_passes_its_tests_under_wine) {
   const command_result tests = tested("mingw-i686");
   ASSERT_EQ(tests.status, 0) << shown(tests);
-  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 3"), std::string::npos)
+  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 6"), std::string::npos)
       << tests.out;
 
   const fs::path dll = bin("mingw-i686") / "kit_box.dll";
   const fs::path program = bin("mingw-i686") / "systemepc-probe.exe";
   const environment_list environment = kit_environment();
+  const simulator_running simulator("mingw-i686", environment);
+  ASSERT_EQ(simulator.started().status, 0) << shown(simulator.started());
   const command_result described = probe({"wine"}, program, dll, {"--check"}, environment);
   EXPECT_EQ(described.status, 0) << shown(described);
   EXPECT_TRUE(std::regex_search(described.out, check_passed)) << described.out;
@@ -630,9 +780,11 @@ TEST_F(installed_kit_on_windows, builds_a_dll_and_test_programs_that_need_only_s
     EXPECT_EQ(table->names[i], entry_points::all[i].name);
     EXPECT_EQ(table->ordinals[i], i + 1) << table->names[i];
   }
-  // The frame's load steps need nothing of the common controls or COM, and
-  // the test programs carry the C++ runtime inside.
-  const std::set<std::string> system = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"};
+  // The frame's load steps need nothing of the common controls or COM, the
+  // frame's transports only Winsock of the network's DLLs, and the test
+  // programs carry the C++ runtime inside.
+  const std::set<std::string> system = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll",
+                                        "ws2_32.dll"};
   for (const fs::path& file :
        {dll, bin("mingw-i686") / "core_test.exe", bin("mingw-i686") / "host_test.exe"}) {
     const std::vector<std::string> dlls = imported_dlls(file);
@@ -643,9 +795,9 @@ TEST_F(installed_kit_on_windows, builds_a_dll_and_test_programs_that_need_only_s
   if (on_path("i686-w64-mingw32-windres")) {
     const command_result resource = run_command(
         {"i686-w64-mingw32-windres", "-i", dll.string(), "-O", "rc"}, kit_work.string());
-    EXPECT_NE(
-        resource.out.find("VALUE \"FileDescription\", \"kit_box driver: a simulated thermostat\""),
-        std::string::npos)
+    EXPECT_NE(resource.out.find(
+                  "VALUE \"FileDescription\", \"kit_box driver: a thermostat on a serial line\""),
+              std::string::npos)
         << shown(resource);
   }
 }
@@ -689,20 +841,33 @@ TEST(vendored_project, builds_and_passes_its_tests_after_its_checkout_is_removed
   fs::remove_all(old_checkout);
 
   const fs::path project = sandbox.path() / "p";
+  // Built with Debian's clang where it is there (the other projects are
+  // built with g++): its layers' LTO objects, the frame's probe.
+  environment_list environment = build_environment(sandbox.path());
+  if (on_path("clang++")) {
+    environment.emplace_back("CC", "clang");
+    environment.emplace_back("CXX", "clang++");
+  } else {
+    std::printf("clang++ not found: the vendored project built with the default compiler\n");
+  }
   // No CMAKE_PREFIX_PATH: the copy is all it has.
-  const command_result report =
-      run_command({"env", "-u", "CMAKE_PREFIX_PATH", "bash", "scripts/run.sh"}, project.string(),
-                  build_environment(sandbox.path()));
+  const command_result report = run_command(
+      {"env", "-u", "CMAKE_PREFIX_PATH", "bash", "scripts/run.sh"}, project.string(), environment);
   ASSERT_EQ(report.status, 0) << shown(report);
-  EXPECT_TRUE(std::regex_search(report.out, std::regex("\nvendored_box\nvendored_box: simulated")))
+  EXPECT_TRUE(std::regex_search(report.out,
+                                std::regex("\nvendored_box\nvendored_box: thermostat answering")))
       << report.out;
   EXPECT_NE(read_file(project / "out" / "linux" / "CMakeCache.txt")
                 .find("systemepc-frame_DIR:PATH=" + (project / "frame" / "cmake").string()),
             std::string::npos);
-  const command_result tests = run_command({"ctest", "--preset", "linux"}, project.string(),
-                                           build_environment(sandbox.path()));
+  if (on_path("clang++")) {
+    EXPECT_TRUE(std::regex_search(read_file(project / "out" / "linux" / "CMakeCache.txt"),
+                                  std::regex("\nCMAKE_CXX_COMPILER:[A-Z]*=[^\n]*clang\\+\\+\n")));
+  }
+  const command_result tests =
+      run_command({"ctest", "--preset", "linux"}, project.string(), environment);
   EXPECT_EQ(tests.status, 0) << shown(tests);
-  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 3"), std::string::npos)
+  EXPECT_NE(tests.out.find("100% tests passed, 0 tests failed out of 6"), std::string::npos)
       << tests.out;
 }
 
@@ -729,26 +894,32 @@ bool insert_after(std::string& text, const std::string& anchor, const std::strin
   return true;
 }
 
+// In a folder whose name a shell or CMake would take apart unquoted.
+const std::string awkward_folder = "a b$c(d) [e]{f}";
+
 TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_to_old_versions) {
   temporary_folder sandbox("driver_kit");
-  const command_result made = run_command({new_driver, "filled_box", "p"}, sandbox.path().string());
+  const fs::path project = sandbox.path() / awkward_folder / "p";
+  const command_result made =
+      run_command({new_driver, "filled_box", project.string()}, sandbox.path().string());
   ASSERT_EQ(made.status, 0) << shown(made);
-  const fs::path project = sandbox.path() / "p";
   const fs::path core_file = project / "src" / "filled_box.cpp";
   std::string core = read_file(core_file);
   ASSERT_TRUE(insert_after(core, "#include <cstddef>\n", "#include <cmath>\n"));
   ASSERT_TRUE(insert_after(core, "    {list::nea,  \"temperature (\\xB0\" \"C)\"},\n",
                            "    {list::nea,  \"ln (x100)\"},\n"));
-  ASSERT_TRUE(replace_operation(core, "std::int32_t ea(std::int32_t channel) noexcept {",
-                                "std::int32_t ea(std::int32_t channel) noexcept {\n"
-                                "  // 100 ln(10 + the fan's speed), 0 until set\n"
-                                "  if (channel == 1) {\n"
-                                "    const double x = 10.0 + the_state->fan;\n"
-                                "    return textnum::round_channel(100.0 * std::log(x));\n"
-                                "  }\n"
-                                "  if (channel != 0 || !ready().open) return undefined_analog;\n"
-                                "  return textnum::round_channel(instrument::temperature());\n"
-                                "}"));
+  ASSERT_TRUE(
+      replace_operation(core, "std::int32_t ea(std::int32_t channel) noexcept {",
+                        "std::int32_t ea(std::int32_t channel) noexcept {\n"
+                        "  // 100 ln(10 + the fan's speed), 0 until set\n"
+                        "  if (channel == 1) {\n"
+                        "    const double x = 10.0 + the_state->fan;\n"
+                        "    return textnum::round_channel(100.0 * std::log(x));\n"
+                        "  }\n"
+                        "  double celsius = 0.0;\n"
+                        "  if (channel != 0 || !temperature(celsius)) return undefined_analog;\n"
+                        "  return textnum::round_channel(celsius);\n"
+                        "}"));
   write_file(core_file, core);
 
   // scripts/run.sh builds the driver, then runs the probe with its arguments;
@@ -760,8 +931,8 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   };
   const command_result report = run({});
   ASSERT_EQ(report.status, 0) << shown(report);
-  EXPECT_TRUE(std::regex_search(report.out, std::regex("\nfilled_box\nfilled_box: simulated "
-                                                       "thermostat, no port configured\n")))
+  EXPECT_TRUE(std::regex_search(
+      report.out, std::regex("\nfilled_box\nfilled_box: thermostat answering, port ")))
       << report.out;
   EXPECT_TRUE(std::regex_search(report.out, std::regex("\n        1  ln \\(x100\\) +230\n")))
       << report.out;
@@ -774,6 +945,20 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   const command_result check = run({"--check"});
   EXPECT_EQ(check.status, 0) << shown(check);
   EXPECT_TRUE(std::regex_search(check.out, check_passed)) << check.out;
+
+  // The description edited alone: the next build puts the new one beside the library.
+  const fs::path description = project / "filled_box.check";
+  write_file(description, read_file(description) + "never sa 3   # the fan's spare relay\n");
+  const command_result rebuilt = run_command({"cmake", "--build", "--preset", "linux"},
+                                             project.string(), build_environment(sandbox.path()));
+  EXPECT_EQ(rebuilt.status, 0) << shown(rebuilt);
+  EXPECT_EQ(read_file(project / "out" / "linux" / "bin" / "filled_box.check"),
+            read_file(description));
+  // Nothing left to do after it, in a folder of such a name too: the
+  // compilers' dependency files name its headers as Ninja reads them.
+  const command_result again = run_command({"cmake", "--build", "--preset", "linux"},
+                                           project.string(), build_environment(sandbox.path()));
+  EXPECT_NE(again.out.find("ninja: no work to do."), std::string::npos) << shown(again);
 
   // log as the version glibc 2.17 has, not the newer default; and no maths
   // library for a driver that calls none (the frame's reference driver).
@@ -794,6 +979,31 @@ TEST(checkout_project, shows_a_channel_of_its_own_with_the_maths_library_bound_t
   ASSERT_TRUE(reference.readable);
   EXPECT_EQ(std::find(reference.needed.begin(), reference.needed.end(), "libm.so.6"),
             reference.needed.end());
+}
+
+// This checkout's library built in a folder whose name needs quoting, and
+// naming none of it.
+TEST(checkout_project, builds_the_library_in_a_folder_whose_name_needs_quoting) {
+  temporary_folder sandbox("driver_kit");
+  const fs::path copy = sandbox.path() / awkward_folder;
+  fs::create_directories(copy);
+  for (const auto& entry : fs::directory_iterator(checkout)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "out" || name.starts_with(".")) continue;
+    fs::copy(entry.path(), copy / name, fs::copy_options::recursive);
+  }
+  const command_result configured =
+      run_command({"cmake", "-S", ".", "-B", "build", "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                   "-DSYSTEMEPC_BUILD_TESTS=OFF"},
+                  copy.string(), build_environment(sandbox.path()));
+  ASSERT_EQ(configured.status, 0) << shown(configured);
+  const command_result built =
+      run_command({"cmake", "--build", "build", "--target", "systemepc", "systemepc-probe"},
+                  copy.string(), build_environment(sandbox.path()));
+  ASSERT_EQ(built.status, 0) << shown(built);
+  const std::string library = read_file(copy / "build" / "bin" / "libsystemepc.so");
+  EXPECT_FALSE(library.empty());
+  EXPECT_EQ(library.find(awkward_folder), std::string::npos);
 }
 
 }  // namespace

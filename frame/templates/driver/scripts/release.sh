@@ -7,14 +7,29 @@
 # and SOURCE_DATE_EPOCH give the same bytes. Name presets to package only
 # those (default: linux mingw-i686 mingw-x86_64).
 #
+# What the presets and their packages need (as scripts/test.sh, and zip for
+# the Windows ones, dpkg-dev for the .deb) is installed when run as root
+# (Debian packages), else named.
+#
 # Environment: SOURCE_DATE_EPOCH, the time of every packaged file (default:
 # the newest commit's time, else now); DRIVER_MAINTAINER, the .deb's
 # Maintainer field.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/requirements.sh
 
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(linux mingw-i686 mingw-x86_64)
+for preset in "${presets[@]}"; do
+  case $preset in
+    linux | linux-i686 | linux-aarch64 | linux-armhf | mingw-i686 | mingw-x86_64) ;;
+    *)
+      echo "scripts/release.sh: no preset '$preset'" >&2
+      exit 1
+      ;;
+  esac
+done
+need_packages --release "${presets[@]}"
 
 out=$PWD/out/release
 staging=$PWD/out/release.partial

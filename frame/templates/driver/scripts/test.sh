@@ -4,24 +4,32 @@
 # probe's conformance pass, under Wine for the DLLs. Name presets to run
 # only those (scripts/test.sh linux mingw-i686); linux-i686, linux-aarch64
 # and linux-armhf are there too (the ARM tests run under qemu-user).
+# What the presets need (CMake 3.25, Ninja, g++, Python, the fast_float and
+# dragonbox headers; mingw-w64, llvm and Wine for Windows) is installed when
+# run as root (Debian packages), else named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/requirements.sh
 
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(linux mingw-i686 mingw-x86_64)
-
-need() {
-  command -v "$1" >/dev/null && return
-  echo "scripts/test.sh: $1 not found ($2); or name the presets to run, e.g. scripts/test.sh linux" >&2
-  exit 1
-}
+for preset in "${presets[@]}"; do
+  case $preset in
+    linux | linux-i686 | linux-aarch64 | linux-armhf | mingw-i686 | mingw-x86_64) ;;
+    *)
+      echo "scripts/test.sh: no preset '$preset' (linux, linux-i686, linux-aarch64, linux-armhf," \
+        "mingw-i686, mingw-x86_64)" >&2
+      exit 1
+      ;;
+  esac
+done
+need_packages "${presets[@]}"
 
 # Wine quiet and without its Mono and Gecko installers; the prefix given in
 # WINEPREFIX, else one of this project's own, made once (about a minute).
 wine_ready=no
 prepare_wine() {
   [ $wine_ready = no ] || return 0
-  need wine "Debian: apt-get install wine wine32 wine64"
   export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
   export WINEPREFIX=${WINEPREFIX:-$PWD/out/wineprefix}
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
@@ -34,31 +42,7 @@ prepare_wine() {
 }
 
 for preset in "${presets[@]}"; do
-  case $preset in
-    linux) ;;
-    linux-i686) need i686-linux-gnu-g++ "Debian: apt-get install g++-i686-linux-gnu" ;;
-    linux-aarch64)
-      need aarch64-linux-gnu-g++ "Debian: apt-get install g++-aarch64-linux-gnu"
-      need qemu-aarch64 "Debian: apt-get install qemu-user"
-      ;;
-    linux-armhf)
-      need arm-linux-gnueabihf-g++ "Debian: apt-get install g++-arm-linux-gnueabihf"
-      need qemu-arm "Debian: apt-get install qemu-user"
-      ;;
-    mingw-i686)
-      need i686-w64-mingw32-g++-posix "Debian: apt-get install mingw-w64"
-      prepare_wine
-      ;;
-    mingw-x86_64)
-      need x86_64-w64-mingw32-g++-posix "Debian: apt-get install mingw-w64"
-      prepare_wine
-      ;;
-    *)
-      echo "scripts/test.sh: no preset '$preset' (linux, linux-i686, linux-aarch64, linux-armhf," \
-        "mingw-i686, mingw-x86_64)" >&2
-      exit 1
-      ;;
-  esac
+  case $preset in mingw-*) prepare_wine ;; esac
   echo "== $preset"
   cmake --workflow --preset "$preset"
 done

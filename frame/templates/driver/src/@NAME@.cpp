@@ -1,32 +1,33 @@
 // The @NAME@ driver's core: the operations behind the frame's 99 exports
-// (core/core.h), on the instrument of instrument.h, a simulated thermostat:
+// (core/core.h), on the instrument of instrument.h, a thermostat on a serial
+// line (as generated, the simulator of tests/simulator.py):
 //   analog input 0 (ea, ead)   the temperature, in degrees Celsius
 //   binary input 0 (eb)        the alarm: the temperature above the setpoint
 //   analog output 0 (sa)       the fan's speed, in percent
 //   real output 0 (sad)        the setpoint, in degrees Celsius
 //   binary output 0 (sb)       the heater, on (non-zero) or off
 // Each output keeps the value last set, which its read-back (rsa, rsad,
-// rsb) answers. The configuration, @NAME@.conf beside the library, names
-// the instrument's port.
+// rsb) answers. The configuration, @NAME@.conf beside the library (or
+// /etc/@NAME@.conf), names the instrument's port, speed and deadline.
 //
-// The frame calls these one at a time, on the host's thread, between load
-// and unload. None can fail: a channel an operation does not define, or an
+// The frame calls these one at a time, between load and unload: the driver
+// is SERIALIZED (CMakeLists.txt), so the frame holds its lock across each
+// call even when a host's threads overlap, and a dialogue with the device is
+// never interleaved. None can fail: a channel an operation does not define, or an
 // instrument that does not answer, gives the fixed answers of core/core.h.
 // This is library code, built without exceptions and linked without the
 // C++ runtime: no std::string, std::vector, new or iostreams (placement new
 // is fine); memory/memory.h gives the driver's private memory. A text is
-// Windows-1252 in constant or static storage, at most longest_text bytes
-// (core/core.h): the frame copies it into the host's result string at once.
+// Windows-1252 in constant or static storage, at most core::longest_text
+// bytes: the frame copies it into the host's result string at once.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
 
 #include "core/core.h"
 #include "instrument.h"
-#include "textnum/copy.h"
 #include "textnum/rounding.h"
 
 namespace systemepc::core {
@@ -90,87 +91,49 @@ struct state {
   std::int32_t fan = 0;
   double setpoint = 25.0;
   std::int32_t heater = 0;
-  bool configured = false;  // the configuration file read
-  bool open = false;        // the instrument answered
-  char port[64] = {};       // as the configuration names it, or empty
-  // The detail text, built when the configuration is read.
+  bool configured = false;  // the configuration read
+  instrument::device device;
+  // The detail text, written when it is asked for.
   char detail[longest_text + 1] = {};
   std::size_t detail_length = 0;
 };
 alignas(state) unsigned char storage[sizeof(state)];
 state* the_state = nullptr;
 
-// Without blanks at either end. (std::string_view's substr would throw,
-// which library code cannot: remove_prefix and remove_suffix do not.)
-std::string_view trimmed(std::string_view text) noexcept {
-  while (!text.empty() && std::strchr(" \t\r\n", text.front()) != nullptr) text.remove_prefix(1);
-  while (!text.empty() && std::strchr(" \t\r\n", text.back()) != nullptr) text.remove_suffix(1);
-  return text;
-}
-
-// The configuration, @NAME@.conf in the library's folder: lines
-// "key = value", '#' starting a comment. Its one key is port. No file, or
-// no port in it, leaves the port empty.
-void read_port(state& s) noexcept {
-  const std::string_view library = library_path();
-  const std::size_t slash = library.find_last_of("/\\");
-  const std::size_t folder_size = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view folder(library.data(), folder_size);
-  constexpr std::string_view file_name = "@NAME@.conf";
-  char path[4096];
-  if (folder.size() + file_name.size() >= sizeof path) return;
-  std::memcpy(path, folder.data(), folder.size());
-  textnum::copy_text(file_name, path + folder.size(), sizeof path - folder.size());
-
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return;
-  char line[256];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    std::string_view text = line;
-    const std::size_t comment = text.find('#');
-    if (comment != std::string_view::npos) text.remove_suffix(text.size() - comment);
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view key = text, value = text;
-    key.remove_suffix(text.size() - equals);
-    value.remove_prefix(equals + 1);
-    if (trimmed(key) == "port") textnum::copy_text(trimmed(value), s.port, sizeof s.port);
-  }
-  std::fclose(file);
-}
-
-// The detail text, which names the port.
-void write_detail(state& s) noexcept {
-  auto add = [&](std::string_view text) {
-    textnum::copy_text(text, s.detail + s.detail_length, sizeof s.detail - s.detail_length);
-    s.detail_length += std::strlen(s.detail + s.detail_length);
-  };
-  add("@NAME@: simulated thermostat, ");
-  if (s.port[0] == '\0') {
-    add("no port configured");
-  } else {
-    add("port ");
-    add(s.port);
-  }
-}
-
-// The configuration, read on first use (load() must not block, and reading
-// a file may), with the detail text that depends on it.
-state& configured() noexcept {
+// The instrument, as the configuration names it, read on first use
+// (load() must not block, and reading a file may). The device is opened by
+// the first call that needs it, and again after a back-off when it stops
+// answering (instrument.cpp).
+instrument::device& device() noexcept {
   state& s = *the_state;
   if (!s.configured) {
     s.configured = true;
-    read_port(s);
-    write_detail(s);
+    instrument::read_settings(s.device.how);
   }
-  return s;
+  return s.device;
 }
 
-// The instrument, taken up on first use, as the configuration names it.
-state& ready() noexcept {
-  state& s = configured();
-  if (!s.open) s.open = instrument::open(s.port);
-  return s;
+// The temperature, or false when the instrument does not answer one.
+bool temperature(double& celsius) noexcept { return instrument::temperature(device(), celsius); }
+
+// The detail text: whether the device answers, and its port.
+void write_detail(state& s) noexcept {
+  s.detail_length = 0;
+  auto add = [&](std::string_view text) {
+    const std::size_t room = sizeof s.detail - 1 - s.detail_length;
+    const std::size_t length = text.size() < room ? text.size() : room;
+    std::memcpy(s.detail + s.detail_length, text.data(), length);
+    s.detail_length += length;
+    s.detail[s.detail_length] = '\0';
+  };
+  add("@NAME@: thermostat");
+  if (s.device.how.port[0] == '\0') {
+    add(", no port configured");
+    return;
+  }
+  add(s.device.answering ? " answering" : " not answering");
+  add(", port ");
+  add(s.device.how.port);
 }
 
 }  // namespace
@@ -182,35 +145,40 @@ void load() noexcept {
 }
 
 void unload() noexcept {
-  if (the_state->open) instrument::close();
+  instrument::close(the_state->device);
   the_state->~state();
   the_state = nullptr;
 }
 
-// Inputs: analog as an integer and as a real, binary.
+// Inputs: analog as an integer and as a real, binary. An instrument that
+// does not answer gives the undefined values.
 
 std::int32_t ea(std::int32_t channel) noexcept {
-  if (channel != 0 || !ready().open) return undefined_analog;
-  return textnum::round_channel(instrument::temperature());
+  double celsius = 0.0;
+  if (channel != 0 || !temperature(celsius)) return undefined_analog;
+  return textnum::round_channel(celsius);
 }
 
 double ead(std::int32_t channel) noexcept {
-  if (channel != 0 || !ready().open) return undefined_real;
-  return instrument::temperature();
+  double celsius = 0.0;
+  if (channel != 0 || !temperature(celsius)) return undefined_real;
+  return celsius;
 }
 
 std::int32_t eb(std::int32_t channel) noexcept {
-  if (channel != 0 || !ready().open) return undefined_binary;
-  return instrument::temperature() > the_state->setpoint ? 1 : 0;
+  double celsius = 0.0;
+  if (channel != 0 || !temperature(celsius)) return undefined_binary;
+  return celsius > the_state->setpoint ? 1 : 0;
 }
 
 // Outputs: each setter answers the value it was given; the read-backs answer
-// what the setter of their channel last stored.
+// what the setter of their channel last stored. The instrument gets the
+// heater and the fan (and again when it comes back after being lost).
 
 std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
   if (channel == 0) {
     the_state->fan = value;
-    if (ready().open) instrument::set_fan(value);
+    instrument::set_fan(device(), value);
   }
   return value;
 }
@@ -223,7 +191,7 @@ double sad(std::int32_t channel, double value) noexcept {
 std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
   if (channel == 0) {
     the_state->heater = value;
-    if (ready().open) instrument::set_heater(value != 0);
+    instrument::set_heater(device(), value != 0);
   }
   return value;
 }
@@ -256,8 +224,11 @@ std::string_view titre() noexcept { return title_text; }
 std::string_view ctitre() noexcept { return title_text; }
 
 std::string_view detail() noexcept {
-  const state& s = configured();
-  return {s.detail, s.detail_length};
+  // Asks the instrument, so that the text says whether it answers now.
+  double celsius = 0.0;
+  temperature(celsius);
+  write_detail(*the_state);
+  return {the_state->detail, the_state->detail_length};
 }
 
 std::string_view cdetail() noexcept { return detail(); }
@@ -265,9 +236,7 @@ std::string_view cdetail() noexcept { return detail(); }
 // A calibration request: returns when it is done. text is the frame's copy
 // of the host's text, or null.
 std::string_view calibration(const char* /*text*/) noexcept {
-  if (!ready().open) return no_name;
-  instrument::calibrate();
-  return calibration_answer;
+  return instrument::calibrate(device()) ? calibration_answer : no_name;
 }
 
 }  // namespace systemepc::core

@@ -1,20 +1,28 @@
 // The @NAME@ driver's core on its own, called as the frame's exports call
-// it: the simulation, the name table, the outputs and their read-backs, the
-// channels it does not define, the configuration file and a new load.
+// it, against the instrument's simulator (tests/simulator.py, started by
+// CTest): the readings and the outputs through the line protocol, the name
+// table, the read-backs, the channels it does not define, and the
+// reconnects: a device that goes away or falls silent costs at most one
+// deadline per back-off, answers the undefined values meanwhile, and is
+// found again when it comes back. Its arguments: the simulator's port and
+// its folder (where a file "unplugged" or "silent" changes what it does).
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
-#include "../src/instrument.h"
 #include "check.h"
 #include "core/core.h"
 #include "memory/memory.h"
 
 namespace core = systemepc::core;
 namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
 
 namespace {
 
@@ -28,9 +36,15 @@ constexpr std::string_view setpoint =
     "C)";
 
 // The folder the library is in, as the frame's load step would tell the
-// core: here one of the test's own, for its configuration files.
+// core: here one of the test's own, with the configuration naming the
+// simulator's port (the configuration is read once, at first use).
 const fs::path folder = fs::absolute("core_test_files");
+#ifdef _WIN32
+const std::string library = (folder / "@NAME@.dll").string();
+#else
 const std::string library = (folder / "lib@NAME@.so").string();
+#endif
+fs::path simulator;  // the simulator's folder
 
 // One load of the driver, as the frame does it: the private memory first.
 struct loaded_driver {
@@ -44,19 +58,27 @@ struct loaded_driver {
   }
 };
 
-void write_configuration(const std::string& text) {
-  fs::create_directories(folder);
-  std::ofstream(folder / "@NAME@.conf", std::ios::binary) << text;
+// A control file of the simulator made (the device unplugged, or silent)
+// or removed.
+void simulator_file(const char* control, bool present) {
+  if (present) {
+    std::ofstream(simulator / control) << "made by core_test\n";
+  } else {
+    fs::remove(simulator / control);
+  }
 }
 
-void the_simulation_follows_a_sine_of_the_minute() {
-  const struct {
-    std::int64_t seconds;
-    double temperature;
-  } readings[] = {{0, 20.0}, {15, 25.0}, {30, 20.0}, {45, 15.0}, {60, 20.0}, {75, 25.0}};
-  for (const auto& r : readings) {
-    CHECK(std::fabs(instrument::simulated_temperature(r.seconds) - r.temperature) < 1e-9);
+bool in_range(double value, double low, double high) { return value >= low && value <= high; }
+
+// Calls ead(0) until it answers something other than the undefined value,
+// or the seconds are up.
+bool answers_within(int seconds) {
+  const auto end = clock_type::now() + std::chrono::seconds(seconds);
+  while (clock_type::now() < end) {
+    if (core::ead(0) != core::undefined_real) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  return false;
 }
 
 void each_list_names_its_channels_from_the_table() {
@@ -83,13 +105,18 @@ void the_outputs_keep_what_was_set_on_their_channel() {
   CHECK(core::sa(3, 7) == 7 && core::rsa(3) == 0 && core::rsa(0) == 40);
   CHECK(core::sad(-1, 2.0) == 2.0 && core::rsad(-1) == 0.0 && core::rsad(0) == 21.5);
   CHECK(core::sb(1, 1) == 1 && core::rsb(1) == 0 && core::rsb(0) == 1);
+  core::sb(0, 0);
 }
 
-void the_inputs_read_the_instrument() {
+void the_inputs_and_the_heater_go_through_the_instrument() {
   loaded_driver driver;
-  const double temperature = core::ead(0);
-  CHECK(temperature >= 15.0 && temperature <= 25.0);
-  CHECK(std::fabs(core::ea(0) - temperature) <= 1.0);
+  // The simulator: 15 to 25 degrees, 10 more while the heater is on.
+  CHECK(in_range(core::ead(0), 15.0, 25.0));
+  CHECK(std::fabs(core::ea(0) - core::ead(0)) <= 1.0);
+  core::sb(0, 1);
+  CHECK(in_range(core::ead(0), 25.0, 35.0));
+  core::sb(0, 0);
+  CHECK(in_range(core::ead(0), 15.0, 25.0));
   CHECK(core::ea(1) == core::undefined_analog);
   CHECK(core::ead(-1) == core::undefined_real);
   CHECK(core::eb(1) == core::undefined_binary);
@@ -98,18 +125,35 @@ void the_inputs_read_the_instrument() {
   CHECK(core::eb(0) == 1);
   core::sad(0, 100.0);
   CHECK(core::eb(0) == 0);
+  CHECK(core::calibration(nullptr) == "calibrated");
+  CHECK(core::detail().starts_with(name + ": thermostat answering, port "));
 }
 
-void the_detail_names_the_configured_port() {
-  write_configuration("# the USB adapter\nport = COM3   # its second port\n");
-  {
-    loaded_driver driver;
-    CHECK(core::detail() == name + ": simulated thermostat, port COM3");
-    CHECK(core::cdetail() == core::detail());
-  }
-  fs::remove(folder / "@NAME@.conf");
+// A device that does not answer: the calls answer the undefined values, and
+// all of them together wait about one deadline (300 ms in this build's
+// configuration) per back-off (1 s), not one each.
+void a_lost_device_costs_one_deadline_per_back_off_and_is_found_again(const char* control) {
+  std::printf("the device %s\n", control);
   loaded_driver driver;
-  CHECK(core::detail() == name + ": simulated thermostat, no port configured");
+  core::sb(0, 1);
+  CHECK(in_range(core::ead(0), 25.0, 35.0));
+  simulator_file(control, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto begin = clock_type::now();
+  int undefined = 0;
+  for (int i = 0; i < 40; ++i) undefined += core::ead(0) == core::undefined_real ? 1 : 0;
+  const double seconds = std::chrono::duration<double>(clock_type::now() - begin).count();
+  CHECK(undefined == 40);
+  CHECK(seconds < 1.5);  // 40 deadlines would be 12 s
+  CHECK(core::ea(0) == core::undefined_analog);
+  CHECK(core::calibration(nullptr) == core::no_name);
+  CHECK(core::detail().starts_with(name + ": thermostat not answering, port "));
+  // Back: found again after the back-off, the heater still on.
+  simulator_file(control, false);
+  CHECK(answers_within(10));
+  CHECK(in_range(core::ead(0), 25.0, 35.0));
+  CHECK(core::detail().starts_with(name + ": thermostat answering, port "));
+  core::sb(0, 0);
 }
 
 void a_new_load_starts_afresh() {
@@ -126,13 +170,21 @@ void a_new_load_starts_afresh() {
 // The frame's answer to the core, here the test's folder.
 std::string_view systemepc::core::library_path() noexcept { return library; }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::printf("usage: core_test PORT SIMULATOR_FOLDER\n");
+    return 2;
+  }
+  simulator = argv[2];
   fs::remove_all(folder);
-  the_simulation_follows_a_sine_of_the_minute();
+  fs::create_directories(folder);
+  std::ofstream(folder / (name + ".conf"), std::ios::binary)
+      << "# the simulator\nport = \"" << argv[1] << "\"\ndeadline = 300\nretry = 1\n";
   each_list_names_its_channels_from_the_table();
   the_outputs_keep_what_was_set_on_their_channel();
-  the_inputs_read_the_instrument();
-  the_detail_names_the_configured_port();
+  the_inputs_and_the_heater_go_through_the_instrument();
+  a_lost_device_costs_one_deadline_per_back_off_and_is_found_again("unplugged");
+  a_lost_device_costs_one_deadline_per_back_off_and_is_found_again("silent");
   a_new_load_starts_afresh();
   fs::remove_all(folder);
   return test::report();

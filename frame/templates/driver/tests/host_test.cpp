@@ -1,7 +1,8 @@
 // The built @NAME@ library loaded as a host loads it, through the frame's
-// host library: every entry point resolves by its name, the text and double
-// forms reach the core, and the configuration beside the library is read.
-// Its argument: the library's file.
+// host library, against the instrument's simulator (started by CTest):
+// every entry point resolves by its name, the text and double forms reach
+// the core and the instrument, and the configuration beside the library is
+// read. Its arguments: the library's file and the simulator's port.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,13 @@ std::string text(const systemepc::host::value& result) {
   return pointer != nullptr && *pointer != nullptr ? *pointer : "(not a text)";
 }
 
-void calls_reach_the_core(const fs::path& library) {
+double number(const std::string& reading) {
+  double value = -1000.0;
+  const auto [end, error] = std::from_chars(reading.data(), reading.data() + reading.size(), value);
+  return error == std::errc() && end == reading.data() + reading.size() ? value : -1000.0;
+}
+
+void calls_reach_the_core_and_the_instrument(const fs::path& library) {
   driver d(library.string());
   if (!CHECK(d.loaded())) {
     std::printf("%s\n", d.error().c_str());
@@ -41,28 +48,46 @@ void calls_reach_the_core(const fs::path& library) {
   // A value set through a text form, read back through a double form.
   CHECK(text(d.call("csadstr", {"0", "21.5"})) == "21.5000000000");
   CHECK(std::get<double>(d.call("rsadouble", {0.0})) == 21.5);
-  // The temperature through the text form: ten decimals, in the sine's range.
-  const std::string reading = text(d.call("ceadstr", {"0"}));
-  double temperature = 0.0;
-  const auto [end, error] =
-      std::from_chars(reading.data(), reading.data() + reading.size(), temperature);
-  CHECK(error == std::errc() && end == reading.data() + reading.size());
-  CHECK(temperature >= 15.0 && temperature <= 25.0);
+  // The temperature through the text form, ten decimals: the simulator's
+  // 15 to 25 degrees, 10 more with the heater on.
+  const double cold = number(text(d.call("ceadstr", {"0"})));
+  CHECK(cold >= 15.0 && cold <= 25.0);
+  CHECK(text(d.call("csbstr", {"0", "1"})) == "1");
+  const double warm = number(text(d.call("ceadstr", {"0"})));
+  CHECK(warm >= 25.0 && warm <= 35.0);
+  d.call("csbstr", {"0", "0"});
   CHECK(std::get<int>(d.call("ea", {7})) == 777);  // a channel it does not define
+  CHECK(text(d.call("ccalibration", {"now"})) == "calibrated");
 }
 
-void the_configuration_beside_the_library_is_read(const fs::path& library) {
+// The library copied into a folder of its own, with a configuration.
+void the_configuration_beside_the_library_is_read(const fs::path& library,
+                                                  const std::string& port) {
   const fs::path folder = fs::absolute("host_test_files");
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path copy = folder / library.filename();
-  fs::copy_file(library, copy);
-  std::ofstream(folder / (name + ".conf"), std::ios::binary) << "port = COM7\n";
-  {
+  const struct {
+    const char* what;
+    std::string configuration;  // none when empty
+    std::string detail;
+    bool answers;
+  } cases[] = {
+      {"the port named", "speed = 19200\nport = \"" + port + "\"  # the simulator\n",
+       name + ": thermostat answering, port ", true},
+      {"a port with nothing on it", "port = " + port + "-absent\ndeadline = 100\n",
+       name + ": thermostat not answering, port ", false},
+      {"no configuration", "", name + ": thermostat, no port configured", false},
+  };
+  for (const auto& c : cases) {
+    std::printf("%s\n", c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path copy = folder / library.filename();
+    fs::copy_file(library, copy);
+    if (!c.configuration.empty())
+      std::ofstream(folder / (name + ".conf"), std::ios::binary) << c.configuration;
     driver d(copy.string());
-    if (CHECK(d.loaded())) {
-      CHECK(text(d.call("detail", {})) == name + ": simulated thermostat, port COM7");
-    }
+    if (!CHECK(d.loaded())) continue;
+    CHECK(text(d.call("detail", {})).starts_with(c.detail));
+    CHECK((std::get<int>(d.call("ea", {0})) != 777) == c.answers);
   }
   fs::remove_all(folder);
 }
@@ -70,12 +95,12 @@ void the_configuration_beside_the_library_is_read(const fs::path& library) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::printf("usage: host_test LIBRARY\n");
+  if (argc != 3) {
+    std::printf("usage: host_test LIBRARY PORT\n");
     return 2;
   }
   const fs::path library = fs::absolute(argv[1]);
-  calls_reach_the_core(library);
-  the_configuration_beside_the_library_is_read(library);
+  calls_reach_the_core_and_the_instrument(library);
+  the_configuration_beside_the_library_is_read(library, argv[2]);
   return test::report();
 }
