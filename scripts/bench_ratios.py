@@ -165,21 +165,33 @@ def main():
         items.append(f"| {names} ({key[1]}) | {lo:.1f}–{hi:.1f} | {hi / empty:.2f} |")
     rows("Other entry points (no target)", "| Entry points | median ns | ÷ empty call |", items)
 
-    # 6. Tracing: what a traced call adds to the driver's call, against one
-    # write of its line to the trace and the formatting of the line.
+    # 6. Tracing: what a traced call adds to the driver's call (target: at
+    # most 150 ns), beside the two costs it can be told against: the
+    # formatting of its line (a double's no dearer than twice another call's)
+    # and one write of the line, which the tracer no longer makes.
     items = []
-    for key in sorted({n.split("/", 2)[2] for n in medians if n.startswith("tracer/direct/")}):
+    keys = sorted({n.split("/", 2)[2] for n in medians if n.startswith("tracer/direct/")})
+    formats = {k: base("tracer/format/" + k) for k in keys}
+    other_formats = [f for k, f in formats.items() if "double" not in k]
+    cheapest_other = min(other_formats) if other_formats else None
+    for key in keys:
         direct, traced = base("tracer/direct/" + key), base("tracer/traced/" + key)
-        write, fmt = base("tracer/write/" + key), base("tracer/format/" + key)
-        ratio = (traced - direct) / (write + fmt)
-        ok = ratio <= 1.0
+        write, fmt = base("tracer/write/" + key), formats[key]
+        added = traced - direct
+        ok = added <= 150.0
         if not ok:
-            missed.append(f"traced {key} {ratio:.2f}x write + format")
-        items.append(f"| {key} | {direct:.1f} | {traced:.1f} | {write:.1f} | {fmt:.1f} | "
-                     f"{ratio:.2f} | {'yes' if ok else '**no**'} |")
+            missed.append(f"traced {key} {added:.0f} ns over the direct call")
+        format_ok = True
+        if "double" in key and cheapest_other:
+            format_ok = fmt <= 2.0 * cheapest_other
+            if not format_ok:
+                missed.append(f"{key}'s formatting {fmt / cheapest_other:.2f}x another call's")
+        items.append(f"| {key} | {direct:.1f} | {traced:.1f} | {added:.1f} | {fmt:.1f} | "
+                     f"{write:.1f} | {'yes' if ok and format_ok else '**no**'} |")
     if items:
-        rows("Tracing: (traced call − direct call) ÷ (write of the line + its formatting), "
-             "target ≤ 1", "| Call | direct ns | traced ns | write ns | format ns | ratio | met |",
+        rows("Tracing: traced call − direct call, target ≤ 150 ns (a double's formatting at most "
+             "twice another call's)",
+             "| Call | direct ns | traced ns | traced − direct ns | format ns | write ns | met |",
              items)
 
     # 7. Allocations.
