@@ -20,7 +20,7 @@ namespace systemepc::platform {
 namespace {
 
 // The library's own instance is built at compile time; so must this one be.
-constinit linux_cd_drives constant_drives;
+[[maybe_unused]] constinit linux_cd_drives constant_drives;
 static_assert(std::is_trivially_destructible_v<linux_cd_drives>);
 
 using log = std::vector<std::string>;

@@ -42,7 +42,7 @@ void PrintTo(const local_time& t, std::ostream* os) {
 namespace {
 
 // The library's own instance is built at compile time; so must this one be.
-constinit linux_clock constant_clock;
+[[maybe_unused]] constinit linux_clock constant_clock;
 static_assert(std::is_trivially_destructible_v<linux_clock>);
 
 // --- The readings, on a fake C library -----------------------------------
