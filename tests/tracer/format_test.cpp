@@ -130,6 +130,40 @@ TEST(shortest_double, matches_the_shortest_digits_of_to_chars) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Whole numbers below 2^53 are written without the digit search: each as
+// its own digits and ".0", as the search writes it, from 1 to 2^53 - 1,
+// with and without trailing zeros; 2^53 and halves take the search.
+TEST(shortest_double, writes_whole_numbers_as_their_digits) {
+  std::mt19937_64 random(20270105);
+  std::vector<std::uint64_t> wholes = {1,
+                                       9,
+                                       10,
+                                       100,
+                                       1000,
+                                       777,
+                                       2147483647,
+                                       999999999999999,
+                                       1000000000000000,
+                                       4503599627370496,
+                                       9007199254740991};
+  for (int i = 0; i < 20000; ++i) wholes.push_back((random() >> 11) % 9007199254740991 + 1);
+  for (std::uint64_t p = 10; p < 9007199254740991; p *= 10) wholes.push_back(p * 3);
+  for (const std::uint64_t w : wholes) {
+    const auto v = static_cast<double>(w);
+    std::string whole = std::to_string(w);
+    EXPECT_EQ(shortest(v), whole + ".0") << w;
+    EXPECT_EQ(shortest(-v), std::string(1, '-').append(whole).append(".0")) << w;
+    std::string digits;
+    int exponent = 0;
+    reference_digits(v, digits, exponent);
+    while (whole.size() > 1 && whole.back() == '0') whole.pop_back();
+    EXPECT_EQ(whole, digits) << w;  // no shorter decimal reads back to it
+  }
+  EXPECT_EQ(shortest(9007199254740992.0), "9007199254740992.0");
+  EXPECT_EQ(shortest(2.5), "2.5");
+  EXPECT_EQ(shortest(0.5), "0.5");
+}
+
 std::string quoted(const char* text) {
   line l;
   l.add_quoted(text);

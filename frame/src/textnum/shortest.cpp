@@ -6,6 +6,31 @@
 
 namespace systemepc::textnum {
 
+namespace {
+
+// A whole number below 2^53, the commonest double of a trace (3.0, -777.0),
+// as significand x 10^exponent: its own digits are its shortest decimal,
+// since no other decimal of as few digits lies within half of its last
+// place (at most one half). False for any other magnitude.
+bool whole_number(std::uint64_t magnitude, shortest_decimal& d) noexcept {
+  const auto exponent = static_cast<int>(magnitude >> 52);
+  if (exponent < 1023 || exponent > 1075) return false;  // below 1, or from 2^53 on
+  const std::uint64_t significand =
+      (magnitude & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - exponent;                                         // 0 to 52
+  if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) return false;  // a fraction
+  std::uint64_t whole = significand >> shift;
+  int tens = 0;
+  while (whole % 10 == 0) {
+    whole /= 10;
+    ++tens;
+  }
+  d = {whole, tens};
+  return true;
+}
+
+}  // namespace
+
 shortest_decimal shortest_of(double positive) noexcept {
   namespace policy = jkj::dragonbox::policy;
   const auto d =
@@ -31,7 +56,8 @@ std::size_t write_shortest(double value, char* out) noexcept {
   } else if (magnitude == 0) {
     put("0.0");
   } else {
-    const shortest_decimal d = shortest_of(std::bit_cast<double>(magnitude));
+    shortest_decimal d;
+    if (!whole_number(magnitude, d)) d = shortest_of(std::bit_cast<double>(magnitude));
     // The significand's digits, first to last: its last eight by 32-bit
     // steps once a 64-bit division has split them off, then the rest.
     char digits[20];
