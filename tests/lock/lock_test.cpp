@@ -4,11 +4,17 @@
 // (overlap_driver.cpp) reports the most calls it had in progress at once.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/library.h"
+#ifdef TRACER_LIBRARY
+#include "scoped_environment.h"
+#include "temporary_folder.h"
+#endif
 
 namespace {
 
@@ -19,9 +25,10 @@ using ea_call = int(int);
 
 // The most calls of the core in progress at once while thread_count
 // threads call it; every call's answer checked.
-int most_at_once(const char* path) {
+int most_at_once(const std::string& path) {
   systemepc::host::library driver;
   EXPECT_TRUE(driver.open(path)) << path << ": " << driver.error();
+  if (!driver.loaded()) return 0;
   auto* cea = driver.get<ea_call>("cea");
   if (cea == nullptr) {
     ADD_FAILURE() << path << " has no cea";
@@ -47,5 +54,35 @@ TEST(serialized_driver, reaches_its_core_one_call_at_a_time) {
 TEST(serialized_driver, without_the_option_calls_overlap_in_the_core) {
   EXPECT_GE(most_at_once(UNSERIALIZED_LIBRARY), 2);
 }
+
+#ifdef TRACER_LIBRARY
+// Through the tracer, which sits in front of the lock: the host's calls
+// still overlap there and are noted so, and the driver's core still takes
+// them one at a time, each answer right.
+TEST(serialized_driver, through_the_tracer_its_overlapping_calls_are_noted) {
+  const systemepc::testing::temporary_folder folder("systemepc_lock_test");
+  const std::string trace = (folder.path() / "trace.log").string();
+  {
+    const systemepc::testing::scoped_environment kept(
+        {"SYSTEMEPC_TRACE_DRIVER", "SYSTEMEPC_TRACE_FILE"});
+    systemepc::testing::scoped_environment::set("SYSTEMEPC_TRACE_DRIVER", SERIALIZED_LIBRARY);
+    systemepc::testing::scoped_environment::set("SYSTEMEPC_TRACE_FILE", trace);
+    EXPECT_EQ(most_at_once(TRACER_LIBRARY), 1);
+  }
+  std::ifstream file(trace);
+  std::stringstream text;
+  text << file.rdbuf();
+  int calls = 0, overlaps = 0;
+  for (std::string line; std::getline(text, line);) {
+    if (line.starts_with("call ")) {
+      ++calls;
+      EXPECT_NE(line.find(" -> i:"), std::string::npos) << line;
+    }
+    if (line.starts_with("note ") && line.find(" overlap ") != std::string::npos) ++overlaps;
+  }
+  EXPECT_EQ(calls, 2 + thread_count * calls_per_thread) << text.str();
+  EXPECT_GT(overlaps, 0) << text.str();
+}
+#endif
 
 }  // namespace
