@@ -1,15 +1,19 @@
 // The built @NAME@ library loaded as a host loads it, through the frame's
 // host library, against the instrument's simulator (started by CTest):
 // every entry point resolves by its name, the text and double forms reach
-// the core and the instrument, and the configuration beside the library is
-// read. Its arguments: the library's file and the simulator's port.
+// the core and the instrument, calls from several threads each get their
+// own answer, and the configuration beside the library is read. Its arguments: the library's file
+// and the simulator's port.
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "check.h"
 #include "host/driver.h"
@@ -60,6 +64,33 @@ void calls_reach_the_core_and_the_instrument(const fs::path& library) {
   CHECK(text(d.call("ccalibration", {"now"})) == "calibrated");
 }
 
+// Calls from several host threads at once, as a host that breaks the rule
+// of one call at a time makes them: the driver is SERIALIZED, so each
+// question to the instrument gets its own answer, never another's.
+void calls_from_several_threads_each_get_their_own_answer(const fs::path& library) {
+  const driver d(library.string());
+  if (!CHECK(d.loaded())) return;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&d, &wrong, t] {
+      for (int i = 0; i < 25; ++i) {
+        if (t % 2 == 0) {
+          const double celsius = std::get<double>(d.call("ead", {0}));
+          if (!(celsius >= 15.0 && celsius <= 35.0)) ++wrong;
+        } else if (std::get<int>(d.call("sa", {0, 40 + i})) != 40 + i) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  CHECK(wrong.load() == 0);
+  // The instrument still answers after them.
+  const double celsius = std::get<double>(d.call("ead", {0}));
+  CHECK(celsius >= 15.0 && celsius <= 35.0);
+}
+
 // The library copied into a folder of its own, with a configuration.
 void the_configuration_beside_the_library_is_read(const fs::path& library,
                                                   const std::string& port) {
@@ -101,6 +132,7 @@ int main(int argc, char** argv) {
   }
   const fs::path library = fs::absolute(argv[1]);
   calls_reach_the_core_and_the_instrument(library);
+  calls_from_several_threads_each_get_their_own_answer(library);
   the_configuration_beside_the_library_is_read(library, argv[2]);
   return test::report();
 }
