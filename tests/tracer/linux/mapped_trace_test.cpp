@@ -185,7 +185,16 @@ TEST_F(mapped_trace, a_host_killed_at_any_moment_leaves_a_line_for_every_call_th
         call_forever(ea, counts, 0);
         return 0;
       });
-      // Long enough for a window or two of lines.
+      // Once the host calls (its start may take long under an emulator),
+      // long enough for a window or two of lines.
+      const auto started = std::chrono::steady_clock::now();
+      auto made = [&] {
+        int n = 0;
+        for (int t = 0; t < threads; ++t) n += counts->count[t];
+        return n;
+      };
+      while (made() == 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
       kill(host, SIGKILL);
       ASSERT_EQ(wait_for(host), 128 + SIGKILL);

@@ -471,6 +471,17 @@ int listening(int family, const sockaddr* address, socklen_t length) {
 }  // namespace
 
 std::unique_ptr<silent_x11_server> silent_x11_server::start(silence when, std::string& why) {
+  // The library's first contact takes the display's name and cookie from
+  // the X client libraries it loads at run time: without them here (a
+  // cross build run under an emulator), it never reaches this server.
+  for (const char* library : {"libxcb.so.1", "libXau.so.6"}) {
+    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      why = std::string(library) + " cannot be loaded here";
+      return nullptr;
+    }
+    dlclose(handle);
+  }
   std::unique_ptr<silent_x11_server> server(new silent_x11_server(when));
   for (int number = 600; number < 700 && server->listener_ < 0; ++number) {
     std::string path = "/tmp/.X11-unix/X";
