@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fast_float/fast_float.h"
+#include "textnum/digits.h"
 
 namespace systemepc::textnum {
 
@@ -33,18 +34,6 @@ std::size_t write_special(std::uint64_t bits, char* out) noexcept {
   }
   std::memcpy(out, "inf", 3);
   return 3;
-}
-
-// The decimal digits of value, most significant first; returns the count.
-int write_digits(std::uint64_t value, char* out) noexcept {
-  char reversed[20];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
-  return n;
 }
 
 // A non-negative integer of up to 40 32-bit limbs, least significant first:
@@ -169,7 +158,7 @@ std::size_t write_double_shortest(double value, char* out) noexcept {
   }
   const shortest_decimal decimal = shortest_of(std::bit_cast<double>(bits & ~sign_bit));
   char digits[20];
-  const int n = write_digits(decimal.significand, digits);
+  const int n = static_cast<int>(write_digits(decimal.significand, digits) - digits);
   // value = d.ddd x 10^point_exponent, with n digits d.
   const int point_exponent = decimal.exponent + n - 1;
   const int magnitude = point_exponent < 0 ? -point_exponent : point_exponent;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "fast_float/fast_float.h"
+#include "textnum/digits.h"
 #include "textnum/rounding.h"
 
 namespace systemepc::textnum {
@@ -109,18 +110,6 @@ double nearest_double(decimal_span number) noexcept {
   // Not expected: the span holds a well-formed decimal number.
   if (result.ec != std::errc{}) return 0.0;
   return value;
-}
-
-// Writes the decimal digits of a value below 2^64 and returns the end.
-char* write_digits(std::uint64_t value, char* out) noexcept {
-  char reversed[20];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) *out++ = reversed[--n];
-  return out;
 }
 
 // Writes the digits of the integer significand * 2^shift (significand below
