@@ -7,8 +7,9 @@
 # finds nothing to say of it (no error, no warning); the .tar.gz holds the
 # same tree with the licences. The project's sample configuration NAME.conf
 # is /etc/NAME.conf in the .deb, its one conffile, and NAME.conf.sample
-# beside the library in the archives; placed where the driver reads it, it
-# sets nothing. With mingw-w64, the first NAME is also built for 32-bit
+# beside the library in the archives; dpkg keeps a user's edit of it (the
+# first NAME, in a dpkg root of the test's own); placed where the driver
+# reads it, it sets nothing. With mingw-w64, the first NAME is also built for 32-bit
 # Windows and its .zip holds the DLL, its tracer and the sample. Without
 # lintian that part is skipped; without the packaging tools, the test (77).
 #
@@ -88,6 +89,24 @@ share/$name/$name.cdef"
     fail "$deb's /etc/$name.conf is not the project's $name.conf"
   same "$base.tar.gz's sample" "$(tar -xOzf "$out/$base.tar.gz" "$base/lib/$triplet/$name.conf.sample")" \
     "$(cat "$project/$name.conf")"
+  # dpkg, in a root of its own, takes it for a conffile: a user's edit
+  # stays when the package is installed again, and after a removal; a purge
+  # removes it.
+  if [ "$first" = yes ]; then
+    root=$work/root-$name
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    touch "$root/var/lib/dpkg/status"
+    in_root() { dpkg --root="$root" --force-depends --force-script-chrootless "$@" >/dev/null 2>&1; }
+    in_root -i "$deb" || fail "dpkg does not install $deb in $root"
+    echo "port = /dev/ttyS0  # a user's edit" >>"$root/etc/$name.conf"
+    in_root -i "$deb" || fail "dpkg does not install $deb again"
+    grep -q "a user's edit" "$root/etc/$name.conf" || fail "installing $deb again lost the edit"
+    in_root -r "$package" || fail "dpkg does not remove $package"
+    grep -q "a user's edit" "$root/etc/$name.conf" 2>/dev/null ||
+      fail "removing $package lost the edited /etc/$name.conf"
+    in_root -P "$package" || fail "dpkg does not purge $package"
+    [ -e "$root/etc/$name.conf" ] && fail "purging $package left /etc/$name.conf"
+  fi
   # Where the driver reads it (beside the library), the sample sets nothing:
   # the driver has no port; with its port line taken out of its comment, the
   # driver reads the port from the same place.
