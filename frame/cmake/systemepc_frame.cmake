@@ -599,16 +599,20 @@ function(systemepc_add_driver_test target)
 endfunction()
 
 # systemepc_install_driver(<target> [COMPONENT <component>]
-#                          [DEVELOPMENT_COMPONENT <component>])
+#                          [DEVELOPMENT_COMPONENT <component>]
+#                          [CONFIGURATION <sample>])
 # What cmake --install puts in place for a driver made by
 # systemepc_add_driver(): the library (in the library folder on Linux, with
 # the programs on Windows) with its description for the conformance check
 # beside it, the FFI declarations of its entry points
-# (share/<name>/<name>.cdef) and on Windows its import libraries; all in
-# COMPONENT (default: runtime), but the import libraries in
-# DEVELOPMENT_COMPONENT where given. The frame's packaging
-# (packaging/package-driver) makes packages of COMPONENT, named by the
-# project's name and version: one driver a build, so a second call is
+# (share/<name>/<name>.cdef), on Windows its import libraries, and the
+# sample configuration CONFIGURATION names (a file whose settings are
+# commented out) beside the library as <name>.conf.sample, read only once a
+# user copies it to <name>.conf; all in COMPONENT (default: runtime), but
+# the import libraries in DEVELOPMENT_COMPONENT where given. The frame's
+# packaging (packaging/package-driver) makes packages of COMPONENT, named
+# by the project's name and version (the Debian package installs the sample
+# as /etc/<name>.conf, a conffile): one driver a build, so a second call is
 # refused.
 function(systemepc_install_driver target)
   get_property(installed GLOBAL PROPERTY SYSTEMEPC_INSTALLED_DRIVER)
@@ -618,7 +622,7 @@ function(systemepc_install_driver target)
                         " driver a build")
   endif()
   set_property(GLOBAL PROPERTY SYSTEMEPC_INSTALLED_DRIVER ${target})
-  cmake_parse_arguments(arg "" "COMPONENT;DEVELOPMENT_COMPONENT" "" ${ARGN})
+  cmake_parse_arguments(arg "" "COMPONENT;DEVELOPMENT_COMPONENT;CONFIGURATION" "" ${ARGN})
   if(NOT arg_COMPONENT)
     set(arg_COMPONENT runtime)
   endif()
@@ -640,6 +644,17 @@ function(systemepc_install_driver target)
   endif()
   install(FILES ${CMAKE_BINARY_DIR}/share/${name}/${name}.cdef
           DESTINATION ${CMAKE_INSTALL_DATADIR}/${name} COMPONENT ${arg_COMPONENT})
+  set(configuration "")
+  if(arg_CONFIGURATION)
+    cmake_path(ABSOLUTE_PATH arg_CONFIGURATION BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${arg_CONFIGURATION} OR IS_DIRECTORY ${arg_CONFIGURATION})
+      message(FATAL_ERROR "systemepc_install_driver(${target}): CONFIGURATION names no file"
+                          " (${arg_CONFIGURATION})")
+    endif()
+    install(FILES ${arg_CONFIGURATION} DESTINATION ${library_dir} RENAME ${name}.conf.sample
+            COMPONENT ${arg_COMPONENT})
+    set(configuration ${library_dir}/${name}.conf.sample)
+  endif()
   if(WIN32)
     get_target_property(import_libraries ${target} SYSTEMEPC_IMPORT_LIBRARIES)
     install(FILES ${import_libraries} DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -672,6 +687,7 @@ component='${arg_COMPONENT}'
 licence='${licence}'
 frame='${SYSTEMEPC_FRAME_ROOT}'
 debian='${debian}'
+configuration='${configuration}'
 " @ONLY)
 endfunction()
 

@@ -176,20 +176,27 @@ packaging_c_library_floor() {
 }
 
 # packaging_deb STAGE FILE FIELDS: the .deb FILE of the tree STAGE (its
-# usr/ folder), with the control fields FIELDS (Package to Description, as
-# they go in the file; Installed-Size is added after Maintainer). Files are
-# owned by root, readable by all, shared libraries not executable, and
-# dated SOURCE_DATE_EPOCH.
+# usr/ folder, and etc/ where it has one), with the control fields FIELDS
+# (Package to Description, as they go in the file; Installed-Size is added
+# after Maintainer). Files are owned by root, readable by all, shared
+# libraries not executable, and dated SOURCE_DATE_EPOCH. The conffiles
+# STAGE/DEBIAN/conffiles lists, where the caller wrote it, are left out of
+# the md5sums, as dpkg keeps their sums itself.
 packaging_deb() {
-  local stage=$1 file=$2 fields=$3 head tail
+  local stage=$1 file=$2 fields=$3 head tail tops=(usr)
+  [ -d "$stage/etc" ] && tops+=(etc)
   mkdir -p "$stage/DEBIAN"
   chmod -R u=rwX,go=rX "$stage"
   find "$stage/usr" -type f -name '*.so' -exec chmod 0644 {} +
   head=$(printf '%s\n' "$fields" | sed -n '1,/^Maintainer:/p')
   tail=$(printf '%s\n' "$fields" | sed '1,/^Maintainer:/d')
   printf '%s\nInstalled-Size: %s\n%s\n' "$head" \
-    "$(du -sk --apparent-size "$stage/usr" | cut -f1)" "$tail" >"$stage/DEBIAN/control"
-  (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$stage/DEBIAN/md5sums"
+    "$(cd "$stage" && du -skc --apparent-size "${tops[@]}" | tail -n 1 | cut -f1)" "$tail" \
+    >"$stage/DEBIAN/control"
+  local conffiles=$stage/DEBIAN/conffiles
+  (cd "$stage" && find "${tops[@]}" -type f | LC_ALL=C sort |
+    { if [ -f "$conffiles" ]; then grep -vxF -f <(sed 's|^/||' "$conffiles"); else cat; fi; } |
+    xargs md5sum) >"$stage/DEBIAN/md5sums"
   chmod 0644 "$stage/DEBIAN/"*
   packaging_times "$stage" "$SOURCE_DATE_EPOCH"
   dpkg-deb --root-owner-group -Zxz --build "$stage" "$file" >/dev/null ||
@@ -211,13 +218,16 @@ packaging_sums() {
 
 # packaging_driver_env BUILD: what the build's systemepc_install_driver()
 # wrote of it (package_files/driver.env), as the variables name, version,
-# summary, system, libdir, component, licence, frame and debian (the
-# project's own Debian files, or empty).
+# summary, system, libdir, component, licence, frame, debian (the
+# project's own Debian files, or empty) and configuration (where the
+# install puts the sample configuration, <name>.conf.sample, relative to the
+# prefix; or empty).
 packaging_driver_env() {
   local env_file=$1/package_files/driver.env
   [ -f "$env_file" ] ||
     packaging_die "$1 is not a configured build of a driver (no package_files/driver.env)"
   name="" version="" summary="" system="" libdir="" component="" licence="" frame="" debian=""
+  configuration=""
   # shellcheck source=/dev/null
   . "$env_file"
   [ -n "$name" ] && [ -n "$version" ] && [ -n "$system" ] && [ -n "$component" ] ||

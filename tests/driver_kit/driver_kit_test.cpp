@@ -110,6 +110,7 @@ std::set<std::string> project_files(const std::string& name) {
                                  "LICENSE",
                                  "README.md",
                                  name + ".check",
+                                 name + ".conf",
                                  "scripts/run.sh",
                                  "scripts/test.sh",
                                  "scripts/release.sh",

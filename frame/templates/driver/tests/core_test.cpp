@@ -4,8 +4,9 @@
 // table, the read-backs, the channels it does not define, and the
 // reconnects: a device that goes away or falls silent costs at most one
 // deadline per back-off, answers the undefined values meanwhile, and is
-// found again when it comes back. Its arguments: the simulator's port and
-// its folder (where a file "unplugged" or "silent" changes what it does).
+// found again when it comes back; and the sample configuration. Its
+// arguments: the simulator's port, its folder (where a file "unplugged" or
+// "silent" changes what it does) and the sample, @NAME@.conf.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,9 @@
 #include <string_view>
 #include <thread>
 
+#include "../src/instrument.h"
 #include "check.h"
+#include "config/config.h"
 #include "core/core.h"
 #include "memory/memory.h"
 
@@ -165,14 +168,48 @@ void a_new_load_starts_afresh() {
   CHECK(core::rsa(0) == 0);
 }
 
+// The sample configuration, @NAME@.conf of the project, that the packages
+// install (/etc/@NAME@.conf): as it is, every line a comment or blank, so
+// the driver keeps its defaults; with every "#key = value" line taken out
+// of its comment, each setting the driver reads, with the defaults the
+// sample names being the driver's own.
+void the_sample_configuration_sets_nothing_and_names_the_defaults(const fs::path& sample) {
+  std::ifstream in(sample, std::ios::binary);
+  CHECK(in.good());
+  std::string text, uncommented, line;
+  while (std::getline(in, line)) {
+    text += line + '\n';
+    const std::size_t key_end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_", 1);
+    const bool setting = line.starts_with('#') && key_end != 1 && key_end != std::string::npos &&
+                         line.compare(key_end, 3, " = ") == 0;
+    uncommented += (setting ? line.substr(1) : line) + '\n';
+  }
+  static systemepc::config::configuration shipped, taken_out;
+  shipped.take(text, sample.string());
+  CHECK(shipped.problem().empty());
+  char value[256];
+  for (const char* key : {"port", "speed", "deadline", "retry", "device_log"}) {
+    CHECK(!shipped.value(key, value, sizeof value));
+  }
+  taken_out.take(uncommented, sample.string());
+  CHECK(taken_out.problem().empty());
+  const instrument::settings defaults;
+  std::int64_t number = 0;
+  CHECK(taken_out.value("port", value, sizeof value) && value[0] != '\0');
+  CHECK(taken_out.integer("speed", number) && number == defaults.speed);
+  CHECK(taken_out.integer("deadline", number) && number == defaults.deadline_ms);
+  CHECK(taken_out.integer("retry", number) && number == defaults.retry_seconds);
+  CHECK(taken_out.value("device_log", value, sizeof value) && value[0] != '\0');
+}
+
 }  // namespace
 
 // The frame's answer to the core, here the test's folder.
 std::string_view systemepc::core::library_path() noexcept { return library; }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::printf("usage: core_test PORT SIMULATOR_FOLDER\n");
+  if (argc != 4) {
+    std::printf("usage: core_test PORT SIMULATOR_FOLDER SAMPLE_CONFIGURATION\n");
     return 2;
   }
   simulator = argv[2];
@@ -186,6 +223,7 @@ int main(int argc, char** argv) {
   a_lost_device_costs_one_deadline_per_back_off_and_is_found_again("unplugged");
   a_lost_device_costs_one_deadline_per_back_off_and_is_found_again("silent");
   a_new_load_starts_afresh();
+  the_sample_configuration_sets_nothing_and_names_the_defaults(argv[3]);
   fs::remove_all(folder);
   return test::report();
 }
