@@ -26,6 +26,7 @@
 #include <new>
 #include <string_view>
 
+#include "config/config.h"
 #include "core/core.h"
 #include "instrument.h"
 #include "textnum/rounding.h"
@@ -116,7 +117,8 @@ instrument::device& device() noexcept {
 // The temperature, or false when the instrument does not answer one.
 bool temperature(double& celsius) noexcept { return instrument::temperature(device(), celsius); }
 
-// The detail text: whether the device answers, and its port.
+// The detail text: whether the device answers, its port, and what is wrong
+// with the configuration, if anything.
 void write_detail(state& s) noexcept {
   s.detail_length = 0;
   auto add = [&](std::string_view text) {
@@ -129,11 +131,21 @@ void write_detail(state& s) noexcept {
   add("@NAME@: thermostat");
   if (s.device.how.port[0] == '\0') {
     add(", no port configured");
-    return;
+  } else {
+    add(s.device.answering ? " answering" : " not answering");
+    add(", port ");
+    add(s.device.how.port);
   }
-  add(s.device.answering ? " answering" : " not answering");
-  add(", port ");
-  add(s.device.how.port);
+  // A bad line of the configuration, where the user reads the driver's state.
+  if (!config::problem().empty()) {
+    std::string_view file = config::file();
+    const std::size_t slash = file.find_last_of("/\\");
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    add("; ");
+    add(file);
+    add(", ");
+    add(config::problem());
+  }
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ void the_configuration_beside_the_library_is_read(const fs::path& library,
       {"a port with nothing on it", "port = " + port + "-absent\ndeadline = 100\n",
        name + ": thermostat not answering, port ", false},
       {"no configuration", "", name + ": thermostat, no port configured", false},
+      // A bad line is told in the detail, with its file and its number.
+      {"a quote not closed", "deadline = 100\nport = \"" + port + "\n",
+       name + ": thermostat, no port configured; ", false},
   };
   for (const auto& c : cases) {
     std::printf("%s\n", c.what);
@@ -117,7 +120,10 @@ void the_configuration_beside_the_library_is_read(const fs::path& library,
       std::ofstream(folder / (name + ".conf"), std::ios::binary) << c.configuration;
     driver d(copy.string());
     if (!CHECK(d.loaded())) continue;
-    CHECK(text(d.call("detail", {})).starts_with(c.detail));
+    const std::string detail = text(d.call("detail", {}));
+    CHECK(detail.starts_with(c.detail));
+    // The file's bad line named where the detail tells of one.
+    CHECK((detail.find(name + ".conf, line 2: ") != std::string::npos) == c.detail.ends_with("; "));
     CHECK((std::get<int>(d.call("ea", {0})) != 777) == c.answers);
   }
   fs::remove_all(folder);
