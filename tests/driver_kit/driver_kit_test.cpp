@@ -990,7 +990,8 @@ TEST(checkout_project, builds_the_library_in_a_folder_whose_name_needs_quoting) 
   fs::create_directories(copy);
   for (const auto& entry : fs::directory_iterator(checkout)) {
     const std::string name = entry.path().filename().string();
-    if (name == "out" || name.starts_with(".")) continue;
+    // Not the build folders a checkout may hold (Git ignores them too).
+    if (name == "out" || name.starts_with("build") || name.starts_with(".")) continue;
     fs::copy(entry.path(), copy / name, fs::copy_options::recursive);
   }
   const command_result configured =
