@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdint>
 #include <regex>
 #include <string>
 #include <thread>
@@ -213,7 +214,11 @@ TEST_F(mapped_trace, a_host_that_crashes_on_its_own_leaves_every_line_before_the
     const ea_function ea = ea_of(load_tracer(trace));
     if (ea == nullptr) return 2;
     for (int i = 0; i < 3000; ++i) ea(channel_of(0, i));
-    *static_cast<volatile int*>(nullptr) = 1;  // a segmentation fault
+    // A segmentation fault: a store to a page that is never mapped (not
+    // through a null pointer, which the undefined-behaviour sanitizer would
+    // stop before it faults).
+    volatile std::uintptr_t never_mapped = 16;
+    *reinterpret_cast<volatile int*>(never_mapped) = 1;
     return 0;
   });
   ASSERT_EQ(wait_for(host), 128 + SIGSEGV);
