@@ -53,7 +53,9 @@ void calls_reach_the_core_and_the_instrument(const fs::path& library) {
   CHECK(text(d.call("csadstr", {"0", "21.5"})) == "21.5000000000");
   CHECK(std::get<double>(d.call("rsadouble", {0.0})) == 21.5);
   // The temperature through the text form, ten decimals: the simulator's
-  // 15 to 25 degrees, 10 more with the heater on.
+  // 15 to 25 degrees, 10 more with the heater on. The heater off first:
+  // the conformance pass, which may run before, leaves it as it set it.
+  CHECK(text(d.call("csbstr", {"0", "0"})) == "0");
   const double cold = number(text(d.call("ceadstr", {"0"})));
   CHECK(cold >= 15.0 && cold <= 25.0);
   CHECK(text(d.call("csbstr", {"0", "1"})) == "1");
