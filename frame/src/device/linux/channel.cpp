@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "device/transport.h"
+#include "textnum/digits.h"
 
 namespace systemepc::device::os {
 
@@ -63,14 +64,7 @@ speed_t speed_of(std::uint32_t baud) noexcept {
 
 // The port's decimal digits, NUL-terminated (at least 6 bytes).
 void service_text(std::uint16_t port, char* out) noexcept {
-  char reversed[5];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + port % 10);
-    port = static_cast<std::uint16_t>(port / 10);
-  } while (port != 0);
-  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
-  out[n] = '\0';
+  *textnum::write_digits(port, out) = '\0';
 }
 
 bool is_gone(int error) noexcept {
