@@ -17,8 +17,16 @@ if(LOG)
   set(ENV{PROBE_CALL_LOG} ${LOG_ENV})
 endif()
 
-execute_process(COMMAND ${WRAPPER} ${EMULATOR} ${PROBE} ${arguments}
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Under load Wine now and then fails to start a program at all and says so on
+# standard output ("Application could not be started…"); that is Wine's, not
+# the probe's, so the run is tried again, at most three times in all.
+foreach(attempt RANGE 1 3)
+  execute_process(COMMAND ${WRAPPER} ${EMULATOR} ${PROBE} ${arguments}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT EMULATOR OR NOT out MATCHES "^Application could not be started")
+    break()
+  endif()
+endforeach()
 
 # Lines that Wine itself may write are not the probe's.
 if(EMULATOR)
