@@ -35,6 +35,7 @@
 // a name, a read-back), and fails, naming the line to declare, when it does
 // not.
 #include "check.h"
+#include "check_cases.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,22 +60,18 @@ namespace systemepc::probe {
 
 namespace {
 
+using check_cases::arguments;
+using check_cases::attempts;
+using check_cases::channel_of;
+using check_cases::core_of;
+using check_cases::name_cap;
+using check_cases::name_of;
+using check_cases::preferred_channel;
+using check_cases::readings;
 using entry_points::entry_point;
 using entry_points::family;
 using entry_points::form;
 using entry_points::signature;
-using arguments = std::vector<value>;
-
-constexpr int int_min = std::numeric_limits<int>::min();
-constexpr int int_max = std::numeric_limits<int>::max();
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
-constexpr int name_cap = 64;
-constexpr int attempts = 3;
-// Readings of a reference that kept disagreeing, to tell whether it moves.
-constexpr std::size_t readings = 8;
-// The channel a conventions call on a setter prefers, where it may set it.
-constexpr int preferred_channel = 9;
 
 void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
@@ -120,59 +117,11 @@ bool is_input(const entry_point& e) {
   return entry_points::is_input(entry_points::reach_of(e).operation);
 }
 
-// The name of the entry point that is the core operation an entry point
-// reaches (the real form of an analog stem, the integer form of a binary
-// one; sb has no unprefixed name: its std twin stands in).
-std::string_view core_of(const entry_point* e) {
-  if (e == nullptr) return {};
-  const entry_point* core = entry_points::entry_of(entry_points::reach_of(*e).operation);
-  return core != nullptr ? core->name : std::string_view{};
-}
-
 // A double argument as the core operation receives it.
 value received(entry_points::rounding r, double x) {
   if (r == entry_points::rounding::channel) return textnum::round_channel(x);
   return x;
 }
-
-// The channel a call's first argument reaches where it is sure: an int as
-// it is, a double by the double forms' rounding, a text only when it is a
-// decimal int that the real and the integer readings of the text forms both
-// take as it is (within single precision's exact integers).
-std::optional<int> channel_of(const arguments& args) {
-  if (args.empty()) return std::nullopt;
-  if (const auto* i = std::get_if<int>(&args[0])) return *i;
-  if (const auto* x = std::get_if<double>(&args[0])) return textnum::round_channel(*x);
-  const char* t = std::get<const char*>(args[0]);
-  if (t == nullptr) return std::nullopt;
-  const std::optional<int> n = parse_int(t);
-  if (!n || *n < -(1 << 24) || *n > (1 << 24)) return std::nullopt;
-  return n;
-}
-
-// A call of the twins check, with the channel it reaches where the text it
-// passes does not say it plainly ("$1": channel 0 read as a real, 1 as an
-// integer).
-struct twin_case {
-  arguments args;
-  std::optional<int> channel;
-};
-
-// Channel texts, with the channel each reads: as a real rounded to the
-// nearest, ties to even (the analog stems' text forms), and as an integer
-// that drops any fraction (the binary stems').
-struct channel_text {
-  const char* text;
-  int analog;
-  int binary;
-};
-constexpr channel_text channel_texts[] = {
-    {"0", 0, 0},   {"1", 1, 1},   {"2", 2, 2},    {"3", 3, 3},     {"4", 4, 4},
-    {"0.9", 1, 0}, {"2.5", 2, 2}, {"-0.5", 0, 0}, {"$1", 0, 1},    {"%1", 0, 1},
-    {" 1", 1, 1},  {"abc", 0, 0}, {"", 0, 0},     {nullptr, 0, 0}, {"NaN", int_min, 0},
-};
-
-bool binary_stem(const entry_point& e) { return e.stem.ends_with('b'); }
 
 class checker {
  public:
@@ -359,97 +308,6 @@ class checker {
   bool calibration_refused_ = false;
 };
 
-// The member of a family for a stem and form, by name; the stems are the
-// core operations' names.
-std::string_view name_of(family f, std::string_view stem, form fo) {
-  const entry_point* e = entry_points::find(f, stem, fo);
-  return e != nullptr ? e->name : std::string_view{};
-}
-
-// The twins check's calls of each signature: the same channels for every
-// driver; the description decides which setter calls are made.
-std::vector<twin_case> twin_cases(const entry_point& e) {
-  const auto plain_cases = [](std::initializer_list<arguments> all) {
-    std::vector<twin_case> cases;
-    for (const arguments& a : all) cases.push_back({a, std::nullopt});
-    return cases;
-  };
-  switch (e.signature) {
-    case signature::int_int:
-    case signature::double_int:
-    case signature::text_int:
-      return plain_cases({{-1}, {0}, {1}, {2}, {3}, {4}, {int_min}, {int_max}});
-    case signature::int_int_int:
-      return plain_cases({{0, 1}, {1, 5}, {2, -3}, {-1, int_min}, {int_max, 7}});
-    case signature::double_int_double:
-      return plain_cases({{0, 1.0}, {1, 0.1}, {2, 3.5}, {-1, -2.0}, {1, nan}, {1, 0.25}});
-    case signature::double_double:
-      return plain_cases({{0.0}, {0.5}, {1.0}, {2.5}, {-0.5}, {3.0}, {4.4}, {nan}, {inf}, {1e10}});
-    case signature::double_double_double:
-      return plain_cases(
-          {{0.4, 1.0}, {1.0, 0.1}, {2.0, 3.5}, {1.4, 2.5}, {-1.0, nan}, {0.6, -7.0}});
-    case signature::text_void:
-      return plain_cases({{}});
-    case signature::text_double:
-      return plain_cases({{0.0}, {1.0}, {2.0}, {2.5}, {-0.5}, {nan}, {inf}});
-    case signature::text_text: {
-      if (e.stem == "calibration") return plain_cases({{"probe"}, {""}, {nullptr}});
-      std::vector<twin_case> cases;
-      for (const channel_text& t : channel_texts)
-        cases.push_back({{t.text}, binary_stem(e) ? t.binary : t.analog});
-      return cases;
-    }
-    case signature::text_text_text:
-      return plain_cases({{"0", "1"},
-                          {"1", "0.1"},
-                          {"2", "-3"},
-                          {"1", "$FF"},
-                          {"-1", "abc"},
-                          {"1", nullptr},
-                          {"7", "1e39"}});
-  }
-  return {};
-}
-
-// Wide ranges for the null test.
-std::vector<arguments> null_test_arguments(const entry_point& e) {
-  std::vector<arguments> all;
-  switch (e.signature) {
-    case signature::text_void:
-      all.push_back({});
-      break;
-    case signature::text_int:
-      for (int c : {int_min, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 63, 64, int_max}) all.push_back({c});
-      break;
-    case signature::text_double:
-      for (double c : {-1.0, 0.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 9.0, -0.5, nan, inf, -inf, 1e10})
-        all.push_back({c});
-      break;
-    case signature::text_text:
-      if (e.stem == "calibration") {
-        for (const char* t : {static_cast<const char*>(nullptr), "", "probe"}) all.push_back({t});
-        break;
-      }
-      for (const char* c :
-           {static_cast<const char*>(nullptr), "", "0", "1", "2", "3", "4", "5", "9", "-1", "2.5",
-            "abc", "NaN", "+Infinity", "$FF", "%1", "2147483648"}) {
-        all.push_back({c});
-      }
-      break;
-    case signature::text_text_text:
-      for (const char* c : {"0", "1", "2", "-1", "9"}) {
-        for (const char* v :
-             {static_cast<const char*>(nullptr), "", "0", "1", "-3", "0.1", "abc", "NaN"}) {
-          all.push_back({c, v});
-        }
-      }
-      break;
-    default:
-      break;
-  }
-  return all;
-}
-
 void check_resolve(checker& c) {
   c.begin("resolve");
   for (const entry_point& e : entry_points::all) {
@@ -483,7 +341,7 @@ void check_not_null(checker& c) {
     if (!c.need({e.name}, std::string(e.name))) continue;
     std::string nulls;
     int made = 0;
-    for (const arguments& args : null_test_arguments(e)) {
+    for (const arguments& args : check_cases::null_test_arguments(e)) {
       if (!c.permitted(e.name, args)) continue;
       ++made;
       if (!c.run(e.name, args).text) nulls += (nulls.empty() ? "" : ", ") + describe(e.name, args);
@@ -499,9 +357,7 @@ void check_not_null(checker& c) {
 void check_enumerable(checker& c) {
   c.begin("enumerable");
   for (const entry_point& e : entry_points::all) {
-    if (e.family != family::plain || !e.stem.starts_with('n') ||
-        (e.form != form::integer && e.form != form::real))
-      continue;
+    if (!check_cases::enumerated(e)) continue;
     const std::string_view op = e.name;
     if (!c.need({op}, std::string(op))) continue;
     std::string problem =
@@ -545,16 +401,12 @@ void check_live(checker& c) {
 void check_twins(checker& c) {
   c.begin("twins");
   for (const entry_point& e : entry_points::all) {
-    if (e.family == family::plain) continue;
-    if (e.family == family::c && (e.stem == "titre" || e.stem == "detail")) continue;
-    const entry_point* twin = entry_points::find(family::plain, e.operation());
-    if (twin == nullptr) {
-      if (e.family != family::c) continue;  // compared from the c side
-      twin = entry_points::find(family::std_, e.operation());
-    }
+    const entry_point* twin = check_cases::twin_of(e);
+    if (twin == nullptr) continue;
     if (!c.need({e.name, twin->name}, std::string(e.name) + " against " + std::string(twin->name)))
       continue;
-    for (const twin_case& k : twin_cases(e)) c.agree(e.name, k.args, twin->name, k.args, k.channel);
+    for (const check_cases::twin_case& k : check_cases::twin_cases(e))
+      c.agree(e.name, k.args, twin->name, k.args, k.channel);
   }
 }
 
@@ -567,51 +419,7 @@ void check_double_forms(checker& c) {
   c.begin("double_forms");
   // The double form of each stem, against its core operation on the rounded
   // channel (and for sb the rounded value).
-  struct form_case {
-    const char* stem;
-    std::vector<double> args;
-  };
-  const form_case cases[] = {
-      {"ea", {3.0}},
-      {"ea", {2.5}},
-      {"ea", {3.49}},
-      {"ea", {-0.5}},
-      {"ea", {4.5}},
-      {"ea", {nan}},
-      {"ea", {2147483647.0}},
-      {"ea", {0.0}},
-      {"ea", {0.6}},
-      {"ea", {2.0}},
-      {"eb", {0.5}},
-      {"eb", {0.4}},
-      {"eb", {-0.5}},
-      {"eb", {0.49999999}},
-      {"eb", {nan}},
-      {"eb", {-0.0}},
-      {"sa", {1.0, 0.1}},
-      {"sa", {1.5, 0.25}},
-      {"sa", {0.6, -3.0}},
-      {"sa", {0.4, 2.0}},
-      {"sa", {-0.5, 1.0}},
-      {"sb", {1.0, 2.5}},
-      {"sb", {1.4, -0.5}},
-      {"sb", {2.0, 1e10}},
-      {"sb", {-0.6, 0.49999999}},
-      {"sb", {0.4, 1.0}},
-      {"rsa", {1.0}},
-      {"rsb", {0.5}},
-      {"rsb", {8.4}},
-      {"nea", {2.0}},
-      {"nea", {0.5}},
-      {"nea", {3.5}},
-      {"neb", {0.5}},
-      {"neb", {nan}},
-      {"nsa", {1.0}},
-      {"nsa", {0.5}},
-      {"nsb", {1.49999}},
-      {"nsb", {-0.5}},
-  };
-  for (const form_case& k : cases) {
+  for (const check_cases::form_case& k : check_cases::double_form_cases()) {
     const entry_point* e = entry_points::find(family::plain, k.stem, form::double_);
     if (e == nullptr) continue;
     const entry_points::reach r = entry_points::reach_of(*e);
@@ -626,47 +434,8 @@ void check_text_forms(checker& c) {
   c.begin("text_forms");
   // Each text form against its core operation on the channel (and value)
   // its texts read.
-  enum class written { real, integer, name };
-  struct text_case {
-    family f;
-    const char* stem;
-    arguments args;
-    arguments core_args;
-    written how;
-  };
-  const text_case cases[] = {
-      {family::c, "ea", {"3"}, {3}, written::real},
-      {family::c, "ea", {"3.5"}, {4}, written::real},
-      {family::c, "ea", {"2.5"}, {2}, written::real},  // ties to even
-      {family::c, "ea", {"-0.5"}, {0}, written::real},
-      {family::c, "ea", {"0.9"}, {1}, written::real},
-      {family::std_, "ea", {"NaN"}, {int_min}, written::real},
-      {family::std_, "ea", {"1e10"}, {int_min}, written::real},
-      {family::c, "eb", {"0"}, {0}, written::real},  // "1.0000000000", not "1"
-      {family::c, "eb", {"0.9"}, {0}, written::real},
-      {family::c, "eb", {"5"}, {5}, written::real},
-      {family::std_, "eb", {"$1"}, {1}, written::real},
-      {family::std_, "eb", {"-1"}, {-1}, written::real},
-      {family::c, "sa", {"1", "0.1"}, {1, static_cast<double>(0.1f)}, written::real},
-      {family::c, "sa", {"2", "123456789"}, {2, 123456792.0}, written::real},
-      {family::c, "sa", {"1", "-0"}, {1, -0.0}, written::real},
-      {family::std_, "sa", {"1", "1e39"}, {1, inf}, written::real},
-      {family::std_, "sa", {"1", "nan"}, {1, nan}, written::real},
-      {family::c, "sb", {"7", "-3"}, {7, -3}, written::integer},
-      {family::c, "sb", {"1", "$FF"}, {1, 255}, written::integer},
-      {family::std_, "sb", {"2", "4294967297"}, {2, 1}, written::integer},
-      {family::std_, "sb", {"-1", "%101"}, {-1, 5}, written::integer},
-      {family::c, "nea", {"2"}, {2}, written::name},
-      {family::c, "nea", {"2.5"}, {2}, written::name},
-      {family::std_, "nea", {"+INFINITY"}, {int_min}, written::name},
-      {family::c, "neb", {"1.7"}, {1}, written::name},
-      {family::std_, "neb", {" 1"}, {1}, written::name},
-      {family::c, "nsa", {"0.9"}, {1}, written::name},
-      {family::std_, "nsa", {"1"}, {1}, written::name},
-      {family::c, "nsb", {"$1"}, {1}, written::name},
-      {family::std_, "nsb", {"4294967297"}, {1}, written::name},
-  };
-  for (const text_case& k : cases) {
+  using check_cases::written;
+  for (const check_cases::text_case& k : check_cases::text_form_cases()) {
     const written how = k.how;
     const entry_point* e = entry_points::find(k.f, k.stem, form::text);
     c.agree(name_of(k.f, k.stem, form::text), k.args, core_of(e), k.core_args, std::nullopt,
@@ -687,28 +456,7 @@ void check_result_text(checker& c) {
   c.begin("result_text");
   // A text result of each kind of entry point, against calls of each kind
   // that return numbers (those the description permits).
-  struct call {
-    family f;
-    const char* stem;
-    form fo;
-    arguments args;
-  };
-  const call texts[] = {
-      {family::plain, "nea", form::integer, {0}},  {family::c, "nea", form::real, {1}},
-      {family::std_, "neb", form::integer, {0}},   {family::c, "eb", form::text, {"0"}},
-      {family::std_, "nea", form::text, {"2"}},    {family::plain, "nsb", form::double_, {1.0}},
-      {family::plain, "titre", form::sole, {}}, {family::c, "detail", form::sole, {}},
-      {family::c, "sb", form::text, {"7", "-3"}},
-  };
-  const call numbers[] = {
-      {family::plain, "ea", form::integer, {3}},     {family::plain, "ea", form::real, {4}},
-      {family::plain, "eb", form::integer, {0}},     {family::plain, "rsa", form::integer, {0}},
-      {family::plain, "rsa", form::real, {0}},       {family::plain, "ea", form::double_, {3.0}},
-      {family::c, "eb", form::double_, {0.0}},       {family::std_, "rsb", form::integer, {1}},
-      {family::plain, "sa", form::integer, {2, 11}}, {family::plain, "sa", form::real, {2, 1.5}},
-      {family::c, "sb", form::double_, {1.0, 0.0}},
-  };
-  for (const call& t : texts) {
+  for (const check_cases::call& t : check_cases::result_text_texts()) {
     const std::string_view name = name_of(t.f, t.stem, t.fo);
     const std::string what = describe(name, t.args) + " across number calls";
     if (!c.need({name}, what)) continue;
@@ -723,7 +471,7 @@ void check_result_text(checker& c) {
     }
     const std::string copy(first);
     std::string changed_by;
-    for (const call& n : numbers) {
+    for (const check_cases::call& n : check_cases::result_text_numbers()) {
       const std::string_view number = name_of(n.f, n.stem, n.fo);
       if (!c.d().has(number) || !c.permitted(number, n.args)) continue;
       c.run(number, n.args);
