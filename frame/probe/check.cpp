@@ -33,15 +33,13 @@
 // other side is wrong; if it moves, the case is not checked when the
 // description declares that input moving (or when nothing can declare it:
 // a name, a read-back), and fails, naming the line to declare, when it does
-// not.
+// not. The calls each group makes are the tables of check_cases.h.
 #include "check.h"
-#include "check_cases.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "check_cases.h"
 #include "measured_call/measured_call.h"
 #include "os.h"
 #include "text.h"
@@ -71,7 +70,6 @@ using check_cases::readings;
 using entry_points::entry_point;
 using entry_points::family;
 using entry_points::form;
-using entry_points::signature;
 
 void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
