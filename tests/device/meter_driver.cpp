@@ -8,6 +8,7 @@
 
 #include "config/config.h"
 #include "core/core.h"
+#include "core/null_core.h"
 #include "device/device_log.h"
 #include "device/transport.h"
 #include "textnum/doubles.h"
@@ -46,29 +47,35 @@ void unload() noexcept {
   device::log::close();
 }
 
-std::int32_t ea(std::int32_t /*channel*/) noexcept { return undefined_analog; }
-double ead(std::int32_t channel) noexcept { return channel == 0 ? measure() : undefined_real; }
-std::int32_t eb(std::int32_t /*channel*/) noexcept { return undefined_binary; }
+std::int32_t ea(std::int32_t channel) noexcept { return null::ea(channel); }
+double ead(std::int32_t channel) noexcept { return channel == 0 ? measure() : null::ead(channel); }
+std::int32_t eb(std::int32_t channel) noexcept { return null::eb(channel); }
 
-std::int32_t sa(std::int32_t /*channel*/, std::int32_t value) noexcept { return value; }
-double sad(std::int32_t /*channel*/, double value) noexcept { return value; }
-std::int32_t sb(std::int32_t /*channel*/, std::int32_t value) noexcept { return value; }
-std::int32_t rsa(std::int32_t /*channel*/) noexcept { return 0; }
-double rsad(std::int32_t /*channel*/) noexcept { return 0.0; }
-std::int32_t rsb(std::int32_t /*channel*/) noexcept { return 0; }
+std::int32_t sa(std::int32_t channel, std::int32_t value) noexcept {
+  return null::sa(channel, value);
+}
+double sad(std::int32_t channel, double value) noexcept { return null::sad(channel, value); }
+std::int32_t sb(std::int32_t channel, std::int32_t value) noexcept {
+  return null::sb(channel, value);
+}
+std::int32_t rsa(std::int32_t channel) noexcept { return null::rsa(channel); }
+double rsad(std::int32_t channel) noexcept { return null::rsad(channel); }
+std::int32_t rsb(std::int32_t channel) noexcept { return null::rsb(channel); }
 
-std::string_view nea(std::int32_t /*channel*/) noexcept { return no_name; }
-std::string_view nead(std::int32_t channel) noexcept { return channel == 0 ? "meter" : no_name; }
-std::string_view neb(std::int32_t /*channel*/) noexcept { return no_name; }
-std::string_view nsa(std::int32_t /*channel*/) noexcept { return no_name; }
-std::string_view nsad(std::int32_t /*channel*/) noexcept { return no_name; }
-std::string_view nsb(std::int32_t /*channel*/) noexcept { return no_name; }
+std::string_view nea(std::int32_t channel) noexcept { return null::nea(channel); }
+std::string_view nead(std::int32_t channel) noexcept {
+  return channel == 0 ? "meter" : null::nead(channel);
+}
+std::string_view neb(std::int32_t channel) noexcept { return null::neb(channel); }
+std::string_view nsa(std::int32_t channel) noexcept { return null::nsa(channel); }
+std::string_view nsad(std::int32_t channel) noexcept { return null::nsad(channel); }
+std::string_view nsb(std::int32_t channel) noexcept { return null::nsb(channel); }
 
 std::string_view titre() noexcept { return "network meter"; }
 std::string_view ctitre() noexcept { return "network meter"; }
 std::string_view detail() noexcept { return "a meter on 127.0.0.1, its port in meter_port"; }
 std::string_view cdetail() noexcept { return detail(); }
 
-std::string_view calibration(const char* /*text*/) noexcept { return ""; }
+std::string_view calibration(const char* text) noexcept { return null::calibration(text); }
 
 }  // namespace systemepc::core
