@@ -1,6 +1,6 @@
 # Install layout (GNUInstallDirs) and what this project installs besides its
 # targets (their rules sit beside them, in drivers/systemepc/, frame/probe/
-# and frame/tracer/): the header, the README and example hosts, the probe's
+# and frame/tracer/): the header, the README, its pages and example hosts, the probe's
 # manual page, a pkg-config file and a CMake package, and on Linux the driver
 # kit. Every file is in one of six components: runtime (the library and its
 # FFI declarations), development (header, import libraries, package files),
@@ -53,7 +53,11 @@ install(FILES ${SYSTEMEPC_FRAME_ROOT}/include/systemepc.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documentation)
-# This driver's own page, where the README's links find it.
+# The pages under docs/ and this driver's own page, in the tree of the
+# sources, where the README's links and each other's find them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT documentation
+        FILES_MATCHING PATTERN "*.md")
 install(FILES ${PROJECT_SOURCE_DIR}/drivers/systemepc/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/drivers/systemepc COMPONENT documentation)
 # The example hosts, without what only the tests use (SYSTEMEPC_EXAMPLES_DIR,

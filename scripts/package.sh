@@ -5,7 +5,7 @@
 #            copyright file, changelog and description of
 #            drivers/systemepc/packaging/debian/); and the two packages of
 #            this project's own, each with that copyright file and
-#            changelog: libsystemepc-dev (header, package files, README and
+#            changelog: libsystemepc-dev (header, package files, README, its pages and
 #            example hosts, and the driver kit: the frame, its template and
 #            systemepc-new-driver) and systemepc-tools (the probe, its
 #            manual page and the tracer); and a .tar.gz of the whole tree;
@@ -146,9 +146,10 @@ $(packaging_description "$summary" "$description")"
 libfast-float-dev, libdragonbox-dev"
   deb libsystemepc-dev libdevel same "$kit_depends" "" "mingw-w64, llvm, wine, zip" kit \
     "$synopsis - development files" \
-    "$about This package holds the C header, the pkg-config file, the CMake package, the README \
-and example hosts, and the kit for drivers of one's own: the frame every driver of this interface \
-is built on, its project template and systemepc-new-driver, which makes a new driver project." \
+    "$about This package holds the C header, the pkg-config file, the CMake package, the README, \
+the pages of documentation and example hosts, and the kit for drivers of one's own: the frame \
+every driver of this interface is built on, its project template and systemepc-new-driver, which \
+makes a new driver project." \
     development documentation kit
   deb systemepc-tools utils foreign "" "$library_package" "" "" \
     "probe for drivers of the systemepc interface" \

@@ -42,9 +42,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$out" || exit 1
 
-# The README and every example host of the sources.
+# The README, every page of docs/ and this driver's page, in the tree of the
+# sources, and every example host of the sources.
 docs="share/doc/systemepc/README.md
 share/doc/systemepc/drivers/systemepc/README.md
+$(find "$source_dir/docs" -type f -name '*.md' -printf 'share/doc/systemepc/docs/%P\n')
 $(find "$examples_dir" -mindepth 2 -maxdepth 2 -name 'host.*' -printf 'share/doc/systemepc/examples/%P\n')"
 # The driver kit (Linux): every file of the frame but the manual pages'
 # sources, its command and the command's manual page.

@@ -4,7 +4,8 @@
 # driver kit too: every file of the frame FRAME (but the manual pages'
 # sources) the same in share/systemepc-frame, and systemepc-new-driver a
 # link to the frame's command.
-#   BUILD, PREFIX, SYSTEM (linux or windows), LIBDIR, DOCDIR, FRAME
+#   BUILD, PREFIX, SYSTEM (linux or windows), LIBDIR, DOCDIR, FRAME, SOURCE (the
+#   checkout, whose docs/ pages are installed)
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -17,6 +18,11 @@ set(wanted include/systemepc.h share/systemepc/systemepc.cdef ${DOCDIR}/README.m
     ${DOCDIR}/drivers/systemepc/README.md
     ${LIBDIR}/pkgconfig/systemepc.pc ${LIBDIR}/cmake/systemepc/systemepcConfig.cmake
     ${LIBDIR}/cmake/systemepc/systemepcConfigVersion.cmake)
+# The pages of docs/, in the tree of the sources.
+file(GLOB_RECURSE pages LIST_DIRECTORIES false RELATIVE ${SOURCE}/docs ${SOURCE}/docs/*.md)
+foreach(page IN LISTS pages)
+  list(APPEND wanted ${DOCDIR}/docs/${page})
+endforeach()
 if(SYSTEM STREQUAL "windows")
   list(APPEND wanted bin/systemepc.dll bin/systemepc.check bin/systemepc-probe.exe
                      ${LIBDIR}/systemepc.dll.a ${LIBDIR}/systemepc.lib bin/systemepc_trace.dll)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a code block of README.md or of a page under docs/ is run by
-nothing: every fenced block must be tagged text, or lie in a section that a
-test gives run_readme.py (--readme FILE --section HEADING), or in one that
-claimed_elsewhere.txt names with the file that runs its commands.
+nothing: every fenced block must be tagged text, or lie in a page that a test
+gives run_readme.py whole (--page FILE), or in a section it gives it (--page
+FILE --section HEADING), or in one that claimed_elsewhere.txt names with the
+file that runs its commands.
 
 Usage: check_claims.py ROOT CTEST BUILD
 
@@ -40,8 +41,13 @@ def fenced_blocks(text):
     return blocks
 
 
+# Among a file's claimed sections: the whole page.
+WHOLE_PAGE = ""
+
+
 def test_claims(ctest, build):
-    """{file: {section, ...}} of the tests that run run_readme.py."""
+    """{file: {section, ...}} of the tests that run run_readme.py, WHOLE_PAGE
+    for a page given without sections."""
     listing = subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1"],
                              capture_output=True, text=True, check=True).stdout
     claims = {}
@@ -49,16 +55,21 @@ def test_claims(ctest, build):
         command = test.get("command") or []
         if not any(os.path.basename(word) == "run_readme.py" for word in command):
             continue
-        readme = None
-        sections = []
-        for option, value in zip(command, command[1:]):
-            if option == "--readme":
-                readme = os.path.realpath(value)
-            elif option == "--section":
-                sections.append(value)
-        if readme:
-            claims.setdefault(readme, set()).update(sections)
+        for page, sections in command_claims(command):
+            claims.setdefault(page, set()).update(sections)
     return claims
+
+
+def command_claims(command):
+    """[(file, {section, ...}), ...] of one run_readme.py command: each
+    --page with the --section options after it, or WHOLE_PAGE."""
+    pages = []
+    for option, value in zip(command, command[1:]):
+        if option == "--page":
+            pages.append((os.path.realpath(value), set()))
+        elif option == "--section" and pages:
+            pages[-1][1].add(value)
+    return [(page, sections or {WHOLE_PAGE}) for page, sections in pages]
 
 
 def elsewhere_claims(root, path):
@@ -86,13 +97,15 @@ def unclaimed(name, text, sections, elsewhere):
     problems = []
     claimed = set()
     try:
-        for block in run_readme.read_blocks(text, sorted(sections)):
-            claimed.add(block.line)
+        if sections:
+            headings = [] if WHOLE_PAGE in sections else sorted(sections)
+            for block in run_readme.read_blocks(text, headings, name):
+                claimed.add(block.line)
     except run_readme.ReadmeError as e:
         problems.append(f"{name}: a test's sections: {e}")
     for section, runner in sorted(elsewhere.items()):
         try:
-            blocks = run_readme.read_blocks(text, [section])
+            blocks = run_readme.read_blocks(text, [section], name)
         except run_readme.ReadmeError as e:
             problems.append(f"{name}: claimed_elsewhere.txt: {e}")
             continue
@@ -115,7 +128,7 @@ def unclaimed(name, text, sections, elsewhere):
 
 
 def pages(root):
-    found = [os.path.join(root, "README.md")]
+    found = [os.path.join(root, "README.md"), os.path.join(root, "drivers/systemepc/README.md")]
     for folder, _, files in os.walk(os.path.join(root, "docs")):
         found.extend(os.path.join(folder, f) for f in sorted(files) if f.endswith(".md"))
     return sorted(found)

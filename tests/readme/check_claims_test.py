@@ -59,6 +59,8 @@ class Claims(unittest.TestCase):
             (["Run"], {"Set-up": True}, [":23:"]),
             ([], {}, [":5:", ":17:", ":23:"]),
             (["Page"], {}, []),
+            ([check_claims.WHOLE_PAGE], {}, []),
+            ([check_claims.WHOLE_PAGE, "Run"], {}, []),
         ]
         for sections, elsewhere, reported in cases:
             with self.subTest(sections=sections, elsewhere=elsewhere):
@@ -79,6 +81,12 @@ class Claims(unittest.TestCase):
     def test_a_section_that_is_gone(self):
         found = self.problems(["Run", "Set-up", "Loose", "Moved away"])
         self.assertTrue(any("no section 'Moved away'" in p for p in found), found)
+
+    def test_a_command_claims_each_page_with_the_sections_after_it(self):
+        command = ["python3", "run_readme.py", "--target", "linux", "--page", "/a.md",
+                   "--section", "Set-up", "--section", "Run", "--page", "/b.md", "--home"]
+        self.assertEqual(check_claims.command_claims(command),
+                         [("/a.md", {"Set-up", "Run"}), ("/b.md", {check_claims.WHOLE_PAGE})])
 
     def test_fences_as_the_runner_reads_them(self):
         blocks = check_claims.fenced_blocks("```\nplain\n```\n\n```sh linux windows\nls\n```\n")

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Runs the code blocks of README sections as a reader would, and checks them.
+"""Runs the code blocks of documentation pages as a reader would, and checks them.
 
-Usage: run_readme.py --readme README.md --target TARGET --work DIR
+Usage: run_readme.py --target TARGET --work DIR
                      [--install BUILD --libdir LIBDIR --cmake CMAKE]
-                     --section HEADING [--section HEADING...]
+                     --page PAGE [--section HEADING...] [--page PAGE [--section HEADING...]...]
 
-Each HEADING names one section of the README (any level, exactly once), taken
-with its subsections. Their fenced blocks run in the order of the README, each
-where the one before left off: the same current folder and environment, as in
-one shell.
+Each PAGE is a Markdown file (README.md, a page under docs/). Without a
+--section after it, all its fenced blocks run; with them, the blocks of those
+sections only: each HEADING names one section of the page before it (any
+level, exactly once), taken with its subsections. The blocks run in the order
+of the pages as given and of each page, each where the one before left off:
+the same current folder and environment, as in one shell, one reader's
+session (a page whose programs need what another page's section sets up
+names that section first).
 
 A block's info string is its language, then the targets it runs on: none is
 "linux"; "windows" is both Windows DLLs, "windows-i686" or "windows-x86_64"
@@ -27,7 +31,7 @@ A "prints:" comment ("# prints: 777", "/* prints: 777 */") gives one line of
 standard output, in order. A checked run must also leave standard error empty
 and end with status 0; every run must end with status 0.
 
---install prepares what the README's reader has: this build installed into a
+--install prepares what the pages' reader has: this build installed into a
 prefix (DIR/prefix), with PKG_CONFIG_PATH at its pkgconfig folder, its bin/ at
 the front of PATH and CMAKE_PREFIX_PATH at the prefix, as a reader who
 installed the packages has them in the system's folders.
@@ -36,7 +40,7 @@ write to ~.
 --downloads puts the files of a folder (the packages and SHA256SUMS a release
 writes) into the folder the blocks start in, as a reader's downloads.
 
-Exit status: 0 every block right, 1 a block wrong or the README not as
+Exit status: 0 every block right, 1 a block wrong or a page not as
 expected, 77 some block skipped for want of a runtime or tool (and none wrong).
 """
 
@@ -50,7 +54,7 @@ import sys
 LANGUAGES = {"sh", "text", "c", "pascal", "python", "lua", "js", "ruby", "perl"}
 RUNTIMES = {"python": "python3", "lua": "luajit", "js": "node", "ruby": "ruby", "perl": "perl"}
 # Tools a machine may lack: a block that needs one is skipped, not wrong. Any
-# other command that is not found is a fault of the README.
+# other command that is not found is a fault of the page.
 TOOLS = {"cc", "fpc", "npm", "wine", "pkg-config", *RUNTIMES.values()}
 NOT_FOUND = re.compile(r"(?:^|: )([\w.+-]+): (?:command )?not found$")
 TARGETS = {"linux", "windows", "windows-i686", "windows-x86_64"}
@@ -69,7 +73,8 @@ class ReadmeError(Exception):
 
 
 class Block:
-    def __init__(self, line, language, targets, text):
+    def __init__(self, line, language, targets, text, page="README.md"):
+        self.page = page
         self.line = line
         self.language = language
         self.targets = targets
@@ -86,13 +91,14 @@ class Block:
         first = self.text.splitlines()[0] if self.text else ""
         match = FILE_NAME.match(first)
         if not match:
-            raise ReadmeError(f"README.md:{self.line}: a {self.language} block names its file on "
+            raise ReadmeError(f"{self.page}:{self.line}: a {self.language} block names its file on "
                               "its first line (or is tagged text)")
         return match.group(1)
 
 
-def read_blocks(text, headings):
-    """The fenced blocks of the named sections, in the README's order."""
+def read_blocks(text, headings, name="README.md"):
+    """The fenced blocks of the named sections, in the page's order; with no
+    heading, every block of the page."""
     lines = text.splitlines()
     found = {}  # heading -> (level, line index)
     in_fence = False
@@ -107,18 +113,18 @@ def read_blocks(text, headings):
             heading_lines.append((index, level))
             if title in headings:
                 if title in found:
-                    raise ReadmeError(f"README.md:{index + 1}: the heading '{title}' is there twice")
+                    raise ReadmeError(f"{name}:{index + 1}: the heading '{title}' is there twice")
                 found[title] = (level, index)
     missing = [h for h in headings if h not in found]
     if missing:
-        raise ReadmeError("README.md has no section " + ", ".join(f"'{h}'" for h in missing))
+        raise ReadmeError(f"{name} has no section " + ", ".join(f"'{h}'" for h in missing))
     spans = []
     for level, start in found.values():
         end = next((i for i, l in heading_lines if i > start and l <= level), len(lines))
         spans.append((start, end))
 
     def selected(index):
-        return any(start < index < end for start, end in spans)
+        return not headings or any(start < index < end for start, end in spans)
 
     blocks = []
     index = 0
@@ -129,20 +135,20 @@ def read_blocks(text, headings):
             continue
         close = next((i for i in range(index + 1, len(lines)) if lines[i].rstrip() == "```"), None)
         if close is None:
-            raise ReadmeError(f"README.md:{index + 1}: a block is never closed")
+            raise ReadmeError(f"{name}:{index + 1}: a block is never closed")
         if selected(index):
             words = match.group(1).split()
             if not words:
-                raise ReadmeError(f"README.md:{index + 1}: a block without a language "
+                raise ReadmeError(f"{name}:{index + 1}: a block without a language "
                                   "(tag it text if it is not to run)")
             language, targets = words[0], words[1:]
             if language not in LANGUAGES:
-                raise ReadmeError(f"README.md:{index + 1}: unknown block language '{language}'")
+                raise ReadmeError(f"{name}:{index + 1}: unknown block language '{language}'")
             unknown = [t for t in targets if t not in TARGETS]
             if unknown:
-                raise ReadmeError(f"README.md:{index + 1}: unknown target {unknown[0]}")
+                raise ReadmeError(f"{name}:{index + 1}: unknown target {unknown[0]}")
             text = "\n".join(lines[index + 1:close])
-            blocks.append(Block(index + 1, language, targets, text + "\n" if text else ""))
+            blocks.append(Block(index + 1, language, targets, text + "\n" if text else "", name))
         index = close + 1
     return blocks
 
@@ -239,10 +245,10 @@ class Runner:
         if problems:
             self.fail(block, "; ".join(problems), out, err, expected)
         else:
-            print(f"ok   README.md:{block.line} {block.language}")
+            print(f"ok   {block.page}:{block.line} {block.language}")
 
     def fail(self, block, why, out="", err="", expected=None):
-        report = [f"FAIL README.md:{block.line} {block.language}: {why}"]
+        report = [f"FAIL {block.page}:{block.line} {block.language}: {why}"]
         if expected is not None:
             report.append("  expected:\n" + indent("".join(e + "\n" for e in expected)))
         if out:
@@ -253,7 +259,7 @@ class Runner:
         self.failures.append(block.line)
 
     def skip(self, block, why):
-        print(f"skip README.md:{block.line} {block.language}: {why}")
+        print(f"skip {block.page}:{block.line} {block.language}: {why}")
         self.skipped.append(block.line)
 
 
@@ -274,21 +280,56 @@ def install(cmake, build, prefix, libdir):
     return os.path.join(prefix, libdir, "pkgconfig")
 
 
-def main():
+class PageAction(argparse.Action):
+    """--page starts a page of the session; the --section options after it
+    are its sections."""
+
+    def __call__(self, parser, namespace, value, option=None):
+        namespace.pages = (namespace.pages or []) + [(value, [])]
+
+
+class SectionAction(argparse.Action):
+    def __call__(self, parser, namespace, value, option=None):
+        if not namespace.pages:
+            parser.error("--section names a section of the --page before it")
+        namespace.pages[-1][1].append(value)  # a list of this parse's own
+
+
+def parse_arguments(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--readme", required=True)
+    parser.add_argument("--page", action=PageAction, dest="pages")
+    parser.add_argument("--section", action=SectionAction, dest="pages")
     parser.add_argument("--target", required=True, choices=sorted(TARGETS - {"windows"}))
     parser.add_argument("--work", required=True)
-    parser.add_argument("--section", action="append", required=True)
     parser.add_argument("--install")
     parser.add_argument("--libdir", default="lib")
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--downloads")
     parser.add_argument("--home", action="store_true")
-    args = parser.parse_args()
+    args = parser.parse_args(argv)
+    if not args.pages:
+        parser.error("no --page given")
+    return args
+
+
+def page_blocks(pages):
+    """The blocks of every (page, sections) in order, each page named by its
+    path from the checkout's top (or as given)."""
+    top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    blocks = []
+    for path, sections in pages:
+        name = os.path.relpath(os.path.abspath(path), top)
+        if name.startswith(".."):
+            name = path
+        with open(path, encoding="utf-8") as f:
+            blocks += read_blocks(f.read(), sections, name)
+    return blocks
+
+
+def main():
+    args = parse_arguments(sys.argv[1:])
     try:
-        with open(args.readme, encoding="utf-8") as f:
-            blocks = read_blocks(f.read(), args.section)
+        blocks = page_blocks(args.pages)
         shutil.rmtree(args.work, ignore_errors=True)
         os.makedirs(args.work)
         work = os.path.realpath(args.work)
@@ -314,7 +355,7 @@ def main():
         print(e)
         return 1
     if not runner.ran and not runner.skipped:
-        print(f"no block of these sections runs on {args.target}")
+        print(f"no block of these pages runs on {args.target}")
         return 1
     if runner.failures:
         print(f"{len(runner.failures)} blocks wrong")

@@ -48,6 +48,31 @@ class ReadBlocks(unittest.TestCase):
         self.assertEqual(blocks[1].file_name(), "sub.py")
         self.assertEqual(blocks[1].expected(), ["1"])
 
+    def test_a_whole_page(self):
+        blocks = run_readme.read_blocks(README, [], "docs/page.md")
+        self.assertEqual([b.line for b in blocks], [6, 12, 20])
+        self.assertEqual({b.page for b in blocks}, {"docs/page.md"})
+
+    def test_pages_of_a_session_each_with_its_sections(self):
+        args = run_readme.parse_arguments(
+            ["--target", "linux", "--work", "w", "--page", "a.md", "--section", "Set-up",
+             "--section", "Folder", "--page", "b.md"])
+        self.assertEqual(args.pages, [("a.md", ["Set-up", "Folder"]), ("b.md", [])])
+        again = run_readme.parse_arguments(["--target", "linux", "--work", "w", "--page", "c.md"])
+        self.assertEqual(again.pages, [("c.md", [])])
+
+    def test_a_session_in_the_order_of_its_pages(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        first, second = (os.path.join(folder.name, n) for n in ("first.md", "second.md"))
+        with open(first, "w", encoding="utf-8") as f:
+            f.write(README)
+        with open(second, "w", encoding="utf-8") as f:
+            f.write("# Second\n\n" + fence("sh", "echo second\n"))
+        blocks = run_readme.page_blocks([(second, []), (first, ["Sub"])])
+        self.assertEqual([(os.path.basename(b.page), b.line) for b in blocks],
+                         [("second.md", 3), ("first.md", 12)])
+
     def test_a_subsection_alone(self):
         blocks = run_readme.read_blocks(README, ["Sub"])
         self.assertEqual([b.line for b in blocks], [12])
