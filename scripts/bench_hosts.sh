@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Measures what a call of the driver costs from each host runtime the README
-# shows (scripts/bench_hosts/): an integer call, ea(3), and a text call,
-# titre(), with its result copied as the README's program copies it (and
+# Measures what a call of the driver costs from each host runtime the language
+# pages show (docs/hosts/; the programs in scripts/bench_hosts/): an integer call, ea(3), and a text call,
+# titre(), with its result copied as its language page copies it (and
 # the faster way where the runtime has one), against a call of an empty
 # function of the same runtime; then writes the table as docs/host-costs.md.
 #   scripts/bench_hosts.sh [build dir, default out/linux] [calls, default 200000]
@@ -29,8 +29,8 @@ library=$(cd "$build/bin" && pwd)/libsystemepc.so
 declarations=$(cd "$build/share/systemepc" && pwd)/systemepc.cdef
 work=$(mkdir -p "$build/bench_hosts" && cd "$build/bench_hosts" && pwd)
 
-# The distribution's runtimes and their FFI modules first, as the README's
-# reader has them; one CPU, as scripts/bench.sh; no notice is shown.
+# The distribution's runtimes and their FFI modules first, as a reader of the
+# language pages has them; one CPU, as scripts/bench.sh; no notice is shown.
 export PATH=/usr/bin:$PATH
 unset DISPLAY WAYLAND_DISPLAY
 pin=()
@@ -99,7 +99,7 @@ mkdir -p "$(dirname "$page")"
   echo "library: each way's median of 5 runs of $calls calls, on one CPU (${machine:-this machine};"
   echo "shared and busy while measured: read the ratios more than the nanoseconds). The integer"
   echo "call is \`ea(3)\`; the text call is \`titre()\`, its result copied as the runtime's program in"
-  echo "the README copies it, and a faster right way where the runtime has one; the last column is"
+  echo "its language page copies it, and a faster right way where the runtime has one; the last column is"
   echo "each way's cost over the same runtime's \`ea(3)\`. The no-op is a call of an empty function of"
   echo "the runtime itself, what any call there costs at least (LuaJIT's and Node's JIT compilers"
   echo "make theirs next to nothing)."

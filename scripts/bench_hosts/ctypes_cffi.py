@@ -1,5 +1,5 @@
 # What a call costs from Python, through ctypes and through cffi (ABI mode):
-# an integer call, a text call with its result copied as the README's
+# an integer call, a text call with its result copied as its language page's
 # programs copy it, and a call of an empty Python function.
 #   python3 ctypes_cffi.py LIBRARY DECLARATIONS CALLS  (prints "runtime<TAB>way<TAB>ns")
 import ctypes

@@ -1,5 +1,5 @@
 # What a call costs from Ruby through Fiddle: an integer call and a text call
-# (its result copied by to_s, as the README's program does), each as
+# (its result copied by to_s, as its language page's program does), each as
 # Fiddle::Function makes it by default (the interpreter's lock released
 # around the call) and with need_gvl: true (kept); and a call of an empty
 # Ruby method.

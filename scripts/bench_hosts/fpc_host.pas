@@ -1,5 +1,5 @@
 { What a call costs from Free Pascal: an integer call, a text call with its
-  result copied into a RawByteString (as the README advises), and a call of
+  result copied into a RawByteString (as its language page advises), and a call of
   an empty Pascal function.
     fpc_host CALLS  (prints "runtime<TAB>way<TAB>ns"; linked against
     libsystemepc.so, which the loader finds by the program's run path) }

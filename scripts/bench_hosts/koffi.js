@@ -1,5 +1,5 @@
 // What a call costs from Node.js through koffi: an integer call; a text
-// call, titre(), with its result copied byte by byte as the README's program
+// call, titre(), with its result copied byte by byte as its language page's program
 // does and with one koffi.decode of its bytes (their number from strlen); a
 // number text call, cebstr("0"), copied byte by byte and read by
 // koffi.decode.string (UTF-8, which is right for the number texts: they are
@@ -35,7 +35,7 @@ for (const line of fs.readFileSync(declarations, 'latin1').split('\n')) {
 }
 const strlen = koffi.load('libc.so.6').func('size_t strlen(const uint8_t* s)');
 
-// The README's copy: one koffi.decode.uint8 per byte.
+// The language page's copy: one koffi.decode.uint8 per byte.
 function bytes(p) {
   const b = [];
   for (let i = 0n;; i++) {
@@ -53,9 +53,9 @@ let sink = 0;
 function noop(channel) { return channel; }
 report('no-op: an empty JavaScript function', (n) => { for (let i = 0; i < n; i++) sink += noop(3); });
 report('ea(3)', (n) => { for (let i = 0; i < n; i++) sink += fn.ea(3); });
-report('titre(), bytes() copy (README)', (n) => { for (let i = 0; i < n; i++) sink += bytes(fn.titre()).length; });
+report('titre(), bytes() copy (language page)', (n) => { for (let i = 0; i < n; i++) sink += bytes(fn.titre()).length; });
 report('titre(), strlen + koffi.decode', (n) => { for (let i = 0; i < n; i++) sink += decoded(fn.titre()).length; });
-report('cebstr("0"), bytes() copy (README)', (n) => { for (let i = 0; i < n; i++) sink += bytes(fn.cebstr('0')).length; });
+report('cebstr("0"), bytes() copy (language page)', (n) => { for (let i = 0; i < n; i++) sink += bytes(fn.cebstr('0')).length; });
 report('cebstr("0"), koffi.decode.string (ASCII only)', (n) => { for (let i = 0; i < n; i++) sink += koffi.decode.string(fn.cebstr('0')).length; });
 if (sink === 0) console.error('no calls');
 lib.unload();

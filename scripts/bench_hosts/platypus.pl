@@ -1,5 +1,5 @@
 # What a call costs from Perl through FFI::Platypus: an integer call and a
-# text call (a 'string' result, copied), both attached as the README's
+# text call (a 'string' result, copied), both attached as its language page's
 # program attaches them, and a call of an empty Perl sub.
 #   perl platypus.pl LIBRARY CALLS  (prints "runtime<TAB>way<TAB>ns")
 use strict;
