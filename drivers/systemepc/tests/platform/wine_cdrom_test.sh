@@ -70,8 +70,15 @@ fi
 # running wineserver to exit, so that the host's start sees the new drive.
 wineserver -w
 
-WINEDEBUG=+mcicda wine "$host" "$letter" >"$work/host.txt" 2>"$work/trace.txt"
-host_status=$?
+# On a loaded machine the prefix's mount manager may not have listed the new
+# drive yet when the host first asks for its type; the host then stops before
+# loading the library, and is run again once the prefix is up.
+for attempt in 1 2 3; do
+  WINEDEBUG=+mcicda wine "$host" "$letter" >"$work/host.txt" 2>"$work/trace.txt"
+  host_status=$?
+  grep -q "is not a CD-ROM drive in this prefix" "$work/host.txt" || break
+  sleep 1
+done
 cat "$work/host.txt"
 
 # In the trace, MCICDA_Open (id, ...) is followed by the element name; the
