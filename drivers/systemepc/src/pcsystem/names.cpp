@@ -2,6 +2,7 @@
 // Windows-1252 (\xE9 is é, \xE8 is è).
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 
 #include "core/core.h"
@@ -48,12 +49,17 @@ constexpr channel_name nsb_names[] = {
     {1, "autre sortie fictive"},
 };
 
-// A plain equality test against each row: no range test, no clamping.
-constexpr std::string_view lookup(std::span<const channel_name> table, std::int32_t channel) {
-  for (const channel_name& row : table) {
-    if (row.channel == channel) return row.text;
+// A plain equality test against each row: no range test, no clamping. Each
+// answer is a constant of its own (no row read back from the table), so
+// that the entry point copies a name whose place and length it knows.
+template <const auto& table, std::size_t row = 0>
+[[gnu::always_inline]] constexpr std::string_view lookup(std::int32_t channel) {
+  if constexpr (row == std::size(table)) {
+    return core::no_name;
+  } else {
+    if (channel == table[row].channel) return table[row].text;
+    return lookup<table, row + 1>(channel);
   }
-  return core::no_name;
 }
 
 constexpr std::string_view title = "Syst\xE8me PC";
@@ -84,22 +90,22 @@ static_assert(longest_of_all() == longest_text);
 }  // namespace
 
 std::string_view pc_system::nea(std::int32_t channel) noexcept {
-  return lookup(nea_names, channel);
+  return lookup<nea_names>(channel);
 }
 std::string_view pc_system::nead(std::int32_t channel) noexcept {
-  return lookup(nead_names, channel);
+  return lookup<nead_names>(channel);
 }
 std::string_view pc_system::neb(std::int32_t channel) noexcept {
-  return lookup(neb_names, channel);
+  return lookup<neb_names>(channel);
 }
 std::string_view pc_system::nsa(std::int32_t channel) noexcept {
-  return lookup(nsa_names, channel);
+  return lookup<nsa_names>(channel);
 }
 std::string_view pc_system::nsad(std::int32_t channel) noexcept {
-  return lookup(nsad_names, channel);
+  return lookup<nsad_names>(channel);
 }
 std::string_view pc_system::nsb(std::int32_t channel) noexcept {
-  return lookup(nsb_names, channel);
+  return lookup<nsb_names>(channel);
 }
 
 std::string_view pc_system::titre() noexcept { return title; }
