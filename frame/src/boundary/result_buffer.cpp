@@ -2,13 +2,6 @@
 
 namespace systemepc::boundary {
 
-const char* result_buffer::store_long(const char* from, std::size_t length) noexcept {
-  static_assert(longest_text <= 128);
-  result_copy::move_ends<16, 4>(bytes_, from, length);
-  bytes_[length] = '\0';
-  return bytes_;
-}
-
 const char* result_buffer::store_real(float value) noexcept {
   textnum::write_real(value, bytes_);
   return bytes_;

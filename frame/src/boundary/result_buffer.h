@@ -34,10 +34,6 @@ class result_buffer {
   const char* store_integer(std::int64_t value) noexcept;
 
  private:
-  // A text of 65 bytes or more, out of line: it would give every entry
-  // point a stack frame.
-  const char* store_long(const char* from, std::size_t length) noexcept;
-
   char bytes_[capacity] = {};
 };
 
@@ -70,16 +66,14 @@ template <std::size_t n, std::size_t k>
   }
 }
 
-// Copies length bytes (at most 64) by the size class of the length, the
-// names' (16 to 32 bytes) tested first.
+// Copies length bytes, at most 64: one test for the names' lengths (16 to
+// 32 bytes), then the others by their size classes.
 [[gnu::always_inline]] inline void move_text(char* to, const char* from,
                                              std::size_t length) noexcept {
-  if (length >= 16) {
-    if (length <= 32) [[likely]] {
-      move_ends<16, 1>(to, from, length);
-    } else {
-      move_ends<16, 2>(to, from, length);
-    }
+  if (length - 16 <= 16) [[likely]] {
+    move_ends<16, 1>(to, from, length);
+  } else if (length > 32) {
+    move_ends<16, 2>(to, from, length);
   } else if (length >= 8) {
     move_ends<8, 1>(to, from, length);
   } else if (length >= 4) {
@@ -91,15 +85,48 @@ template <std::size_t n, std::size_t k>
   }
 }
 
+// Copies a text of 64 bytes or more chunk by chunk, each chunk read before
+// it is written: forward, the last 16 bytes read first, where to lies at or
+// before from or apart from it; backward, the first 16 bytes read first,
+// where to lies after from. Few registers, no call and no stack: a
+// long text's copy does not cost the entry points a frame.
+template <bool forward>
+[[gnu::always_inline]] inline void move_long(char* to, const char* from,
+                                             std::size_t length) noexcept {
+  const std::size_t kept = forward ? length - 16 : 0;
+  const chunk_t<16> first_read = *reinterpret_cast<const chunk_t<16>*>(from + kept);
+  if (forward) {
+    for (std::size_t at = 0; at + 16 <= length; at += 16) {
+      *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
+    }
+  } else {
+    for (std::size_t at = length - 16; at > 0; at = at > 16 ? at - 16 : 0) {
+      *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
+    }
+  }
+  *reinterpret_cast<chunk_t<16>*>(to + kept) = first_read;
+}
+
 }  // namespace result_copy
 
 // Inline in every entry point, with no call: on some runtimes the C
 // library's memmove costs more than the copy of a name.
 inline const char* result_buffer::store(std::string_view text) noexcept {
-  const std::size_t length = text.size() < longest_text ? text.size() : longest_text;
-  if (length > 64) [[unlikely]]
-    return store_long(text.data(), length);
-  result_copy::move_text(bytes_, text.data(), length);
+  std::size_t length = text.size();
+  const char* from = text.data();
+  if (length <= 64) [[likely]] {
+    result_copy::move_text(bytes_, from, length);
+  } else {
+    if (length > longest_text) length = longest_text;
+    // A text that runs into the buffer from before it is copied backward.
+    const auto start = reinterpret_cast<std::uintptr_t>(from);
+    const auto here = reinterpret_cast<std::uintptr_t>(bytes_);
+    if (start < here && start + length > here) {
+      result_copy::move_long<false>(bytes_, from, length);
+    } else {
+      result_copy::move_long<true>(bytes_, from, length);
+    }
+  }
   bytes_[length] = '\0';
   return bytes_;
 }
