@@ -85,10 +85,10 @@ template <std::size_t n, std::size_t k>
   }
 }
 
-// Copies a text of 64 bytes or more chunk by chunk, each chunk read before
-// it is written: forward, the last 16 bytes read first, where to lies at or
-// before from or apart from it; backward, the first 16 bytes read first,
-// where to lies after from. Few registers, no call and no stack: a
+// Copies a text of more than 64 bytes chunk by chunk, each chunk read
+// before it is written: forward, the last 16 bytes read first, where to
+// lies at or before from or apart from it; backward, the first 16 bytes read
+// first, where to lies after from. Few registers, no call and no stack: a
 // long text's copy does not cost the entry points a frame.
 template <bool forward>
 [[gnu::always_inline]] inline void move_long(char* to, const char* from,
