@@ -47,47 +47,64 @@ struct chunk {
 template <std::size_t n>
 using chunk_t = typename chunk<n>::type;
 
-// The first and the last n bytes of a text of n to 2n bytes, both read
-// before either is written.
-template <std::size_t n>
+// Copies a text of k·n to 2·k·n bytes as k chunks of n bytes from its start
+// and k from its end, overlapping in the middle. Every chunk is read before
+// any is written, so the copy is right however the text and the buffer
+// overlap, with no test of where either lies.
+template <std::size_t n, std::size_t k>
 [[gnu::always_inline]] inline void move_ends(char* to, const char* from,
                                              std::size_t length) noexcept {
-  const chunk_t<n> head = *reinterpret_cast<const chunk_t<n>*>(from);
-  const chunk_t<n> tail = *reinterpret_cast<const chunk_t<n>*>(from + length - n);
-  *reinterpret_cast<chunk_t<n>*>(to) = head;
-  *reinterpret_cast<chunk_t<n>*>(to + length - n) = tail;
+  chunk_t<n> head[k];
+  chunk_t<n> tail[k];
+  for (std::size_t i = 0; i < k; ++i) {
+    head[i] = *reinterpret_cast<const chunk_t<n>*>(from + i * n);
+    tail[i] = *reinterpret_cast<const chunk_t<n>*>(from + length - (k - i) * n);
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    *reinterpret_cast<chunk_t<n>*>(to + i * n) = head[i];
+    *reinterpret_cast<chunk_t<n>*>(to + length - (k - i) * n) = tail[i];
+  }
 }
 
-// Copies length bytes, each chunk read before it is written: forward, the
-// last 16 bytes read first, where to lies at or before from or apart from it
-// (a result passed back in starts at or past the buffer); backward, the
-// first 16 bytes read first, where to lies after from. Texts below 16 bytes
-// are read whole before they are written, either way.
-template <bool forward>
+// Copies length bytes, at most 64: one test for the names' lengths (16 to
+// 32 bytes), then the others by their size classes.
 [[gnu::always_inline]] inline void move_text(char* to, const char* from,
                                              std::size_t length) noexcept {
-  if (length >= 16) {
-    const std::size_t kept = forward ? length - 16 : 0;
-    const chunk_t<16> first_read = *reinterpret_cast<const chunk_t<16>*>(from + kept);
-    if (forward) {
-      for (std::size_t at = 0; at + 16 <= length; at += 16) {
-        *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
-      }
-    } else {
-      for (std::size_t at = length - 16; at > 0; at = at > 16 ? at - 16 : 0) {
-        *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
-      }
-    }
-    *reinterpret_cast<chunk_t<16>*>(to + kept) = first_read;
+  if (length - 16 <= 16) [[likely]] {
+    move_ends<16, 1>(to, from, length);
+  } else if (length > 32) {
+    move_ends<16, 2>(to, from, length);
   } else if (length >= 8) {
-    move_ends<8>(to, from, length);
+    move_ends<8, 1>(to, from, length);
   } else if (length >= 4) {
-    move_ends<4>(to, from, length);
+    move_ends<4, 1>(to, from, length);
   } else if (length >= 2) {
-    move_ends<2>(to, from, length);
+    move_ends<2, 1>(to, from, length);
   } else if (length == 1) {
     to[0] = from[0];
   }
+}
+
+// Copies a text of more than 64 bytes chunk by chunk, each chunk read
+// before it is written: forward, the last 16 bytes read first, where to
+// lies at or before from or apart from it; backward, the first 16 bytes read
+// first, where to lies after from. Few registers, no call and no stack: a
+// long text's copy does not cost the entry points a frame.
+template <bool forward>
+[[gnu::always_inline]] inline void move_long(char* to, const char* from,
+                                             std::size_t length) noexcept {
+  const std::size_t kept = forward ? length - 16 : 0;
+  const chunk_t<16> first_read = *reinterpret_cast<const chunk_t<16>*>(from + kept);
+  if (forward) {
+    for (std::size_t at = 0; at + 16 <= length; at += 16) {
+      *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
+    }
+  } else {
+    for (std::size_t at = length - 16; at > 0; at = at > 16 ? at - 16 : 0) {
+      *reinterpret_cast<chunk_t<16>*>(to + at) = *reinterpret_cast<const chunk_t<16>*>(from + at);
+    }
+  }
+  *reinterpret_cast<chunk_t<16>*>(to + kept) = first_read;
 }
 
 }  // namespace result_copy
@@ -95,15 +112,20 @@ template <bool forward>
 // Inline in every entry point, with no call: on some runtimes the C
 // library's memmove costs more than the copy of a name.
 inline const char* result_buffer::store(std::string_view text) noexcept {
-  const std::size_t length = text.size() < longest_text ? text.size() : longest_text;
+  std::size_t length = text.size();
   const char* from = text.data();
-  const auto start = reinterpret_cast<std::uintptr_t>(from);
-  const auto here = reinterpret_cast<std::uintptr_t>(bytes_);
-  // A text that runs into the buffer from before it is copied backward.
-  if (start < here && start + length > here) {
-    result_copy::move_text<false>(bytes_, from, length);
+  if (length <= 64) [[likely]] {
+    result_copy::move_text(bytes_, from, length);
   } else {
-    result_copy::move_text<true>(bytes_, from, length);
+    if (length > longest_text) length = longest_text;
+    // A text that runs into the buffer from before it is copied backward.
+    const auto start = reinterpret_cast<std::uintptr_t>(from);
+    const auto here = reinterpret_cast<std::uintptr_t>(bytes_);
+    if (start < here && start + length > here) {
+      result_copy::move_long<false>(bytes_, from, length);
+    } else {
+      result_copy::move_long<true>(bytes_, from, length);
+    }
   }
   bytes_[length] = '\0';
   return bytes_;

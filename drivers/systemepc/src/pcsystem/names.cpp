@@ -1,6 +1,7 @@
 // Channel names, identification texts and the calibration notice, in
 // Windows-1252 (\xE9 is é, \xE8 is è).
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <span>
 
@@ -48,10 +49,61 @@ constexpr channel_name nsb_names[] = {
     {1, "autre sortie fictive"},
 };
 
-// A plain equality test against each row: no range test, no clamping.
-constexpr std::string_view lookup(std::span<const channel_name> table, std::int32_t channel) {
-  for (const channel_name& row : table) {
-    if (row.channel == channel) return row.text;
+// A list's names by channel, from its lowest channel to its highest, a
+// channel between them that the list leaves out answering no name. Each
+// name lies in a slot of its own, aligned to its size and padded with NULs,
+// so that a name is one bounds test and one length away, the same straight
+// path for every channel, and its copy reads within one cache line.
+inline constexpr std::size_t slot_size = 32;
+
+template <const auto& table>
+struct by_channel {
+  static constexpr std::int32_t first = [] {
+    std::int32_t lowest = table[0].channel;
+    for (const channel_name& row : table) lowest = std::min(lowest, row.channel);
+    return lowest;
+  }();
+  static constexpr std::size_t count = [] {
+    std::int32_t highest = table[0].channel;
+    for (const channel_name& row : table) highest = std::max(highest, row.channel);
+    return static_cast<std::size_t>(highest - first) + 1;
+  }();
+  static_assert(count <= 64, "a list this sparse wants another lookup");
+  struct slot {
+    alignas(slot_size) char bytes[slot_size];
+  };
+  struct slots {
+    slot names[count];
+    std::uint8_t lengths[count];
+  };
+  static constexpr slots names = [] {
+    slots made{};
+    for (const channel_name& row : table) {
+      const auto at = static_cast<std::size_t>(row.channel - first);
+      for (std::size_t i = 0; i < row.text.size(); ++i) made.names[at].bytes[i] = row.text[i];
+      made.lengths[at] = static_cast<std::uint8_t>(row.text.size());
+    }
+    return made;
+  }();
+  // The shortest and the longest name of the list, a channel left out
+  // counting as a name of no bytes.
+  static constexpr std::size_t shortest = *std::min_element(names.lengths, names.lengths + count);
+  static constexpr std::size_t longest = *std::max_element(names.lengths, names.lengths + count);
+  static_assert(longest < slot_size);
+};
+
+template <const auto& table>
+[[gnu::always_inline]] inline std::string_view lookup(std::int32_t channel) {
+  using list = by_channel<table>;
+  // A channel below the first wraps to past the last.
+  const std::uint32_t at =
+      static_cast<std::uint32_t>(channel) - static_cast<std::uint32_t>(list::first);
+  if (at < list::count) [[likely]] {
+    const std::size_t length = list::names.lengths[at];
+    // Said to the compiler, so that the copy into the result tests only
+    // for the lengths that the list has.
+    if (length < list::shortest || length > list::longest) __builtin_unreachable();
+    return std::string_view(list::names.names[at].bytes, length);
   }
   return core::no_name;
 }
@@ -84,22 +136,22 @@ static_assert(longest_of_all() == longest_text);
 }  // namespace
 
 std::string_view pc_system::nea(std::int32_t channel) noexcept {
-  return lookup(nea_names, channel);
+  return lookup<nea_names>(channel);
 }
 std::string_view pc_system::nead(std::int32_t channel) noexcept {
-  return lookup(nead_names, channel);
+  return lookup<nead_names>(channel);
 }
 std::string_view pc_system::neb(std::int32_t channel) noexcept {
-  return lookup(neb_names, channel);
+  return lookup<neb_names>(channel);
 }
 std::string_view pc_system::nsa(std::int32_t channel) noexcept {
-  return lookup(nsa_names, channel);
+  return lookup<nsa_names>(channel);
 }
 std::string_view pc_system::nsad(std::int32_t channel) noexcept {
-  return lookup(nsad_names, channel);
+  return lookup<nsad_names>(channel);
 }
 std::string_view pc_system::nsb(std::int32_t channel) noexcept {
-  return lookup(nsb_names, channel);
+  return lookup<nsb_names>(channel);
 }
 
 std::string_view pc_system::titre() noexcept { return title; }
