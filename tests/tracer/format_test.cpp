@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 #include <cstring>
@@ -236,6 +237,67 @@ TEST(trace_line, never_grows_past_its_capacity_and_keeps_room_for_the_newline) {
   EXPECT_EQ(l.view().back(), '\n');
   l.add("note 1 driver more\n");
   EXPECT_EQ(l.view().size(), line::capacity);
+}
+
+// Every count of digits, on both sides of each power of ten and of the
+// 32-bit limit, written in place and where the line has little room left.
+TEST(trace_line, writes_integers_with_every_count_of_digits) {
+  std::vector<std::uint64_t> values = {0, 0xFFFFFFFF, 0x100000000, UINT64_MAX};
+  for (std::uint64_t ten = 1; ten <= 1000000000000000000u; ten *= 10) {
+    values.insert(values.end(), {ten - 1, ten, ten + 1, 2 * ten, 9 * ten + ten - 1});
+  }
+  std::mt19937_64 random(28);
+  for (int i = 0; i < 2000; ++i) values.push_back(random() >> (random() % 64));
+  const std::string filler(line::capacity - 12, 'f');
+  for (const std::uint64_t v : values) {
+    const std::string digits = std::to_string(v);
+    line l;
+    l.add_unsigned(v);
+    EXPECT_EQ(l.view(), digits);
+    line near_end;
+    near_end.add(filler);
+    near_end.add_unsigned(v);
+    EXPECT_EQ(near_end.view().substr(filler.size()), digits.substr(0, 11)) << v;
+    if (v <= INT64_MAX) {
+      line negative;
+      negative.add_decimal(-static_cast<std::int64_t>(v));
+      std::string minus(v == 0 ? "" : "-");
+      minus.append(digits);
+      EXPECT_EQ(negative.view(), minus);
+    }
+  }
+}
+
+// The times that end a call's line, whole or cut where the line is full.
+TEST(trace_line, writes_the_times_of_a_call_whole_or_cut_at_capacity) {
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 500; ++i) {
+    const auto thread = static_cast<std::uint32_t>(random() >> (random() % 33));
+    const std::uint64_t since = random() >> (random() % 64), took = random() >> (random() % 64);
+    auto seconds = [](std::uint64_t ns) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%llu.%09llu",
+                    static_cast<unsigned long long>(ns / 1000000000),
+                    static_cast<unsigned long long>(ns % 1000000000));
+      return std::string(text);
+    };
+    std::string expected(" thread=");
+    expected.append(std::to_string(thread)).append(" t=").append(seconds(since));
+    expected.append(" dt=").append(seconds(took));
+    line l;
+    l.add_times(thread, since, took);
+    EXPECT_EQ(l.view(), expected);
+    line s;
+    s.add_seconds(since);
+    EXPECT_EQ(s.view(), seconds(since));
+    for (std::size_t left : {std::size_t{1}, std::size_t{20}, std::size_t{40}, std::size_t{86}}) {
+      line full;
+      const std::string filler(line::capacity - left, 'f');
+      full.add(filler);
+      full.add_times(thread, since, took);
+      EXPECT_EQ(full.view().substr(filler.size()), expected.substr(0, left - 1)) << left;
+    }
+  }
 }
 
 }  // namespace

@@ -50,25 +50,76 @@ void line::add_cut(std::string_view text) noexcept {
 
 namespace {
 
-// Writes value's decimal digits at out; returns the end.
+// "00" to "99": two digits a step.
+struct digit_pairs {
+  char text[200];
+};
+constexpr digit_pairs make_pairs() noexcept {
+  digit_pairs p{};
+  for (int i = 0; i < 100; ++i) {
+    p.text[2 * i] = static_cast<char>('0' + i / 10);
+    p.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return p;
+}
+constexpr digit_pairs pairs = make_pairs();
+
+void put_pair(std::uint32_t two, char* out) noexcept {
+  out[0] = pairs.text[2 * two];
+  out[1] = pairs.text[2 * two + 1];
+}
+
+int digit_count(std::uint64_t value) noexcept {
+  int n = 1;
+  for (std::uint64_t ten = 10; n < 20 && value >= ten; ten *= 10) ++n;
+  return n;
+}
+
+// Writes value's decimal digits at out, last first; returns the end.
 char* put_unsigned(std::uint64_t value, char* out) noexcept {
-  char digits[20];
-  int n = 20;
-  // 32-bit steps where the value fits: cheaper than 64-bit ones on every target.
-  for (; value > 0xFFFFFFFF; value /= 10) digits[--n] = static_cast<char>('0' + value % 10);
+  char* const end = out + digit_count(value);
+  char* p = end;
+  // 32-bit steps once the value fits: cheaper than 64-bit ones on every target.
+  for (; value > 0xFFFFFFFF; value /= 100, p -= 2)
+    put_pair(static_cast<std::uint32_t>(value % 100), p - 2);
   auto small = static_cast<std::uint32_t>(value);
-  do {
-    digits[--n] = static_cast<char>('0' + small % 10);
-    small /= 10;
-  } while (small != 0);
-  std::memcpy(out, digits + n, static_cast<std::size_t>(20 - n));
-  return out + (20 - n);
+  for (; small >= 100; small /= 100, p -= 2) put_pair(small % 100, p - 2);
+  if (small >= 10) {
+    put_pair(small, p - 2);
+  } else {
+    p[-1] = static_cast<char>('0' + small);
+  }
+  return end;
+}
+
+// The longest that put_unsigned and put_seconds write.
+constexpr std::size_t unsigned_max = 20;
+constexpr std::size_t seconds_max = unsigned_max - 9 + 1 + 9;
+
+// Nanoseconds as seconds, a point and nine decimals; returns the end.
+char* put_seconds(std::uint64_t nanoseconds, char* out) noexcept {
+  const std::uint64_t seconds = nanoseconds / 1000000000;
+  auto rest = static_cast<std::uint32_t>(nanoseconds - seconds * 1000000000);
+  out = put_unsigned(seconds, out);
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + rest / 100000000);
+  rest %= 100000000;
+  const std::uint32_t high = rest / 10000, low = rest % 10000;
+  put_pair(high / 100, out);
+  put_pair(high % 100, out + 2);
+  put_pair(low / 100, out + 4);
+  put_pair(low % 100, out + 6);
+  return out + 8;
 }
 
 }  // namespace
 
 void line::add_unsigned(std::uint64_t value) noexcept {
-  char digits[20];
+  if (room() >= unsigned_max) {
+    size_ = static_cast<std::size_t>(put_unsigned(value, text_ + size_) - text_);
+    return;
+  }
+  char digits[unsigned_max];
   add(std::string_view(digits, static_cast<std::size_t>(put_unsigned(value, digits) - digits)));
 }
 
@@ -82,16 +133,13 @@ void line::add_decimal(std::int64_t value) noexcept {
 }
 
 void line::add_seconds(std::uint64_t nanoseconds) noexcept {
-  const std::uint64_t seconds = nanoseconds / 1000000000;
-  auto rest = static_cast<std::uint32_t>(nanoseconds - seconds * 1000000000);
-  add_unsigned(seconds);
-  char digits[10];
-  digits[0] = '.';
-  for (int i = 9; i >= 1; --i) {
-    digits[i] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
+  if (room() >= seconds_max) {
+    size_ = static_cast<std::size_t>(put_seconds(nanoseconds, text_ + size_) - text_);
+    return;
   }
-  add(std::string_view(digits, 10));
+  char digits[seconds_max];
+  add(std::string_view(digits,
+                       static_cast<std::size_t>(put_seconds(nanoseconds, digits) - digits)));
 }
 
 void line::add_shortest(double value) noexcept {
@@ -214,12 +262,31 @@ void line::start_unload(std::uint64_t calls) noexcept {
 
 void line::add_times(std::uint32_t thread, std::uint64_t since_load,
                      std::uint64_t duration) noexcept {
-  add(" thread=");
-  add_unsigned(thread);
-  add(" t=");
-  add_seconds(since_load);
-  add(" dt=");
-  add_seconds(duration);
+  constexpr std::string_view thread_is = " thread=", t_is = " t=", dt_is = " dt=";
+  constexpr std::size_t longest =
+      thread_is.size() + 10 + t_is.size() + seconds_max + dt_is.size() + seconds_max;
+  if (room() < longest) {
+    add(thread_is);
+    add_unsigned(thread);
+    add(t_is);
+    add_seconds(since_load);
+    add(dt_is);
+    add_seconds(duration);
+    return;
+  }
+  // In place, the common case.
+  char* out = text_ + size_;
+  auto put = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
+  put(thread_is);
+  out = put_unsigned(thread, out);
+  put(t_is);
+  out = put_seconds(since_load, out);
+  put(dt_is);
+  out = put_seconds(duration, out);
+  size_ = static_cast<std::size_t>(out - text_);
 }
 
 const char* text_of(fault f) noexcept {
