@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -297,6 +298,30 @@ TEST(trace_line, writes_the_times_of_a_call_whole_or_cut_at_capacity) {
       full.add_times(thread, since, took);
       EXPECT_EQ(full.view().substr(filler.size()), expected.substr(0, left - 1)) << left;
     }
+  }
+}
+
+// A line writes a double's decimal by its own digit writer: the same text
+// as write_shortest, for every kind of double.
+TEST(trace_line, writes_each_double_as_write_shortest_does) {
+  std::vector<double> values;
+  for (const shortest_case& c : shortest_cases) values.push_back(c.value);
+  for (int e = -330; e <= 310; ++e) {
+    const double p = std::pow(10.0, e);
+    values.insert(values.end(), {p, -p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)});
+  }
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(bits(random()));
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64))));
+    values.push_back(static_cast<double>(static_cast<float>(bits(random()))));
+  }
+  for (const double v : values) {
+    line l;
+    l.add_real_value(v);
+    const std::string_view text = l.view();
+    ASSERT_TRUE(text.starts_with("d:"));
+    EXPECT_EQ(text.substr(2, text.find('/') - 2), shortest(v)) << std::bit_cast<std::uint64_t>(v);
   }
 }
 

@@ -69,19 +69,55 @@ void put_pair(std::uint32_t two, char* out) noexcept {
   out[1] = pairs.text[2 * two + 1];
 }
 
+constexpr std::uint64_t powers_of_ten[20] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000,
+                                             1000000000000000,
+                                             10000000000000000,
+                                             100000000000000000,
+                                             1000000000000000000,
+                                             10000000000000000000u};
+
+// From the count of bits: 1233 / 4096 is just above log10(2), so the guess
+// is the count of digits or one more.
 int digit_count(std::uint64_t value) noexcept {
-  int n = 1;
-  for (std::uint64_t ten = 10; n < 20 && value >= ten; ten *= 10) ++n;
-  return n;
+  const std::uint64_t v = value | 1;
+  const int guess = std::bit_width(v) * 1233 >> 12;
+  return guess + 1 - (v < powers_of_ten[guess] ? 1 : 0);
 }
 
-// Writes value's decimal digits at out, last first; returns the end.
+// Eight digits, leading zeros kept: four pairs, none waiting for another.
+void put_eight(std::uint32_t value, char* out) noexcept {
+  const std::uint32_t high = value / 10000, low = value % 10000;
+  put_pair(high / 100, out);
+  put_pair(high % 100, out + 2);
+  put_pair(low / 100, out + 4);
+  put_pair(low % 100, out + 6);
+}
+
+// Writes value's decimal digits at out; returns the end. Blocks of eight
+// digits split off the end first, so that the divisions of each block do
+// not wait for those of the others.
 char* put_unsigned(std::uint64_t value, char* out) noexcept {
   char* const end = out + digit_count(value);
   char* p = end;
-  // 32-bit steps once the value fits: cheaper than 64-bit ones on every target.
-  for (; value > 0xFFFFFFFF; value /= 100, p -= 2)
-    put_pair(static_cast<std::uint32_t>(value % 100), p - 2);
+  while (value >= 100000000) {
+    p -= 8;
+    put_eight(static_cast<std::uint32_t>(value % 100000000), p);
+    value /= 100000000;
+  }
   auto small = static_cast<std::uint32_t>(value);
   for (; small >= 100; small /= 100, p -= 2) put_pair(small % 100, p - 2);
   if (small >= 10) {
@@ -103,13 +139,109 @@ char* put_seconds(std::uint64_t nanoseconds, char* out) noexcept {
   out = put_unsigned(seconds, out);
   *out++ = '.';
   *out++ = static_cast<char>('0' + rest / 100000000);
-  rest %= 100000000;
-  const std::uint32_t high = rest / 10000, low = rest % 10000;
-  put_pair(high / 100, out);
-  put_pair(high % 100, out + 2);
-  put_pair(low / 100, out + 4);
-  put_pair(low % 100, out + 6);
+  put_eight(rest % 100000000, out);
   return out + 8;
+}
+
+// "00" to "ff": a byte a step.
+struct hex_pairs {
+  char text[512];
+};
+constexpr hex_pairs make_hex_pairs() noexcept {
+  hex_pairs p{};
+  for (int i = 0; i < 256; ++i) {
+    p.text[2 * i] = hex_digits[i >> 4];
+    p.text[2 * i + 1] = hex_digits[i & 15];
+  }
+  return p;
+}
+constexpr hex_pairs hex = make_hex_pairs();
+
+// The 64 bits as 16 hex digits, first to last.
+void put_hex(std::uint64_t bits, char* out) noexcept {
+  for (int i = 0; i < 8; ++i) {
+    const auto byte = static_cast<unsigned>(bits >> (56 - 8 * i)) & 0xFF;
+    std::memcpy(out + 2 * i, hex.text + 2 * byte, 2);
+  }
+}
+
+// A whole number below 2^53 as significand x 10^exponent, trailing zeros
+// off: its own digits are its shortest decimal. False for any other
+// magnitude.
+bool whole_number(std::uint64_t magnitude, textnum::shortest_decimal& d) noexcept {
+  const auto exponent = static_cast<int>(magnitude >> 52);
+  if (exponent < 1023 || exponent > 1075) return false;
+  const std::uint64_t significand =
+      (magnitude & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - exponent;
+  if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) return false;
+  std::uint64_t whole = significand >> shift;
+  int tens = 0;
+  for (; whole % 10 == 0; whole /= 10) ++tens;
+  d = {whole, tens};
+  return true;
+}
+
+// The text of textnum::write_shortest, byte for byte, written at out with
+// the significand's digits two at a time; returns the end (no NUL).
+char* put_shortest(double value, char* out) noexcept {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = bits & ~sign_bit;
+  auto put = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
+  if (magnitude > infinity_bits) {
+    put("nan");
+    return out;
+  }
+  if ((bits & sign_bit) != 0) *out++ = '-';
+  if (magnitude == infinity_bits) {
+    put("inf");
+    return out;
+  }
+  if (magnitude == 0) {
+    put("0.0");
+    return out;
+  }
+  textnum::shortest_decimal d;
+  if (!whole_number(magnitude, d)) d = textnum::shortest_of(std::bit_cast<double>(magnitude));
+  // The digits straight into place: where a point goes among them, those
+  // before it move one byte to the front.
+  const int count = digit_count(d.significand);
+  const int point = count + d.exponent;  // digits before the decimal point
+  const int place = point - 1;           // of the first digit
+  if (place >= -4 && place < 16) {
+    if (point <= 0) {
+      put("0.");
+      for (int i = point; i < 0; ++i) *out++ = '0';
+      return put_unsigned(d.significand, out);
+    }
+    if (count <= point) {
+      out = put_unsigned(d.significand, out);
+      for (int i = count; i < point; ++i) *out++ = '0';
+      put(".0");
+      return out;
+    }
+    put_unsigned(d.significand, out + 1);
+    for (int i = 0; i < point; ++i) out[i] = out[i + 1];
+    out[point] = '.';
+    return out + count + 1;
+  }
+  put_unsigned(d.significand, out + 1);
+  out[0] = out[1];
+  if (count > 1) {
+    out[1] = '.';
+    out += count + 1;
+  } else {
+    out += 1;
+  }
+  *out++ = 'e';
+  *out++ = place < 0 ? '-' : '+';
+  const int shown = place < 0 ? -place : place;
+  if (shown >= 100) *out++ = static_cast<char>('0' + shown / 100);
+  put_pair(static_cast<std::uint32_t>(shown % 100), out);
+  return out + 2;
 }
 
 }  // namespace
@@ -198,12 +330,12 @@ void line::add_real_value(double value) noexcept {
   char* out = start;
   *out++ = 'd';
   *out++ = ':';
-  out += textnum::write_shortest(value, out);
+  out = put_shortest(value, out);
   *out++ = '/';
   *out++ = '0';
   *out++ = 'x';
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 16; ++i) out[i] = hex_digits[(bits >> (60 - 4 * i)) & 15];
+  put_hex(bits, out);
   out += 16;
   if (fits) {
     size_ += static_cast<std::size_t>(out - start);
