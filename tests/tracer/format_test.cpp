@@ -2,6 +2,7 @@
 // their bits, escaped texts, decimal integers, times.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <charconv>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "textnum/shortest.h"
+#include "textnum/shown_byte.h"
 #include "trace/notation.h"
 
 namespace systemepc::trace {
@@ -189,7 +191,7 @@ TEST(trace_line, quotes_texts_with_every_byte_outside_printable_ascii_escaped) {
 
 TEST(trace_line, shows_the_first_bytes_of_a_long_text_and_counts_the_rest) {
   const std::string long_text(text_shown + 5, 'x');
-  EXPECT_EQ(quoted(long_text.c_str()), "\"" + std::string(text_shown, 'x') + "\"+5");
+  EXPECT_EQ(quoted(long_text.c_str()), std::string("\"").append(text_shown, 'x').append("\"+5"));
   const std::string exactly(text_shown, 'y');
   EXPECT_EQ(quoted(exactly.c_str()), "\"" + exactly + "\"");
 }
@@ -322,6 +324,49 @@ TEST(trace_line, writes_each_double_as_write_shortest_does) {
     const std::string_view text = l.view();
     ASSERT_TRUE(text.starts_with("d:"));
     EXPECT_EQ(text.substr(2, text.find('/') - 2), shortest(v)) << std::bit_cast<std::uint64_t>(v);
+  }
+}
+
+// Texts of every mix of plain and escaped bytes, short and past the
+// limits of what a line shows (bytes and characters), quoted in place and
+// where the line has little room left: what the rules of the notation say,
+// byte by byte.
+TEST(trace_line, quotes_every_mix_of_bytes_as_the_rules_say) {
+  auto expected = [](const std::string& text) {
+    std::string q = "\"";
+    std::size_t i = 0, form = 0;
+    for (; i < text.size() && i < text_shown; ++i) {
+      const textnum::shown_byte shown = textnum::show_byte(static_cast<unsigned char>(text[i]));
+      if (form + shown.size > text_form_max) break;
+      form += shown.size;
+      q.append(shown.text, shown.size);
+    }
+    q += '"';
+    if (i < text.size()) q.append("+").append(std::to_string(text.size() - i));
+    return q;
+  };
+  std::mt19937_64 random(9);
+  for (int round = 0; round < 400; ++round) {
+    const int escaped_percent = std::array{0, 5, 30, 60, 100}[round % 5];
+    const std::size_t length = random() % 2 == 0 ? random() % 40 : 300 + random() % 1200;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      const bool escaped = static_cast<int>(random() % 100) < escaped_percent;
+      const auto plain = static_cast<char>(0x20 + random() % 0x5F);
+      const char odd[] = {'"', '\\', '\x01', '\x7f', '\xe9', '\xff'};
+      text += escaped ? odd[random() % sizeof odd] : plain;
+    }
+    line l;
+    l.add_quoted(text.c_str());
+    EXPECT_EQ(l.view(), expected(text)) << round;
+    line near_end;
+    const std::string filler(line::capacity - 1 - (random() % 100), 'f');
+    near_end.add(filler);
+    near_end.add_quoted(text.c_str());
+    const std::string whole = expected(text);
+    EXPECT_EQ(near_end.view().substr(filler.size()),
+              whole.substr(0, line::capacity - 1 - filler.size()))
+        << round;
   }
 }
 

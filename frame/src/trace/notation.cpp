@@ -286,27 +286,39 @@ void line::add_quoted(const char* text) noexcept {
   }
   // Written in place when the longest form fits, else through add(), which
   // leaves out what does not.
-  char in_place[1];
-  const bool fits = room() >= value_form_max;
-  char* out = fits ? text_ + size_ : in_place;
-  auto put = [&](char c) {
-    if (fits) {
-      *out++ = c;
-    } else {
-      add(c);
-    }
-  };
-  put('"');
   std::size_t i = 0, form = 0;
   auto c = static_cast<unsigned char>(text[0]);
-  for (; c != 0; c = static_cast<unsigned char>(text[++i])) {
-    const textnum::shown_byte shown = textnum::show_byte(c);
-    if (i == text_shown || form + shown.size > text_form_max) break;
-    form += shown.size;
-    for (std::uint8_t k = 0; k < shown.size; ++k) put(shown.text[k]);
+  if (room() >= value_form_max) {
+    char* out = text_ + size_;
+    *out++ = '"';
+    for (; c != 0 && i != text_shown; c = static_cast<unsigned char>(text[++i])) {
+      if (c >= 0x20 && c <= 0x7E && c != '"' && c != '\\') {
+        // The commonest byte, shown as it is.
+        if (form + 1 > text_form_max) break;
+        ++form;
+        *out++ = static_cast<char>(c);
+        continue;
+      }
+      const textnum::shown_byte shown = textnum::show_byte(c);
+      if (form + shown.size > text_form_max) break;
+      form += shown.size;
+      // All four bytes: those past the form lie within the room and are
+      // written over next.
+      std::memcpy(out, shown.text, sizeof shown.text);
+      out += shown.size;
+    }
+    *out++ = '"';
+    size_ = static_cast<std::size_t>(out - text_);
+  } else {
+    add('"');
+    for (; c != 0; c = static_cast<unsigned char>(text[++i])) {
+      const textnum::shown_byte shown = textnum::show_byte(c);
+      if (i == text_shown || form + shown.size > text_form_max) break;
+      form += shown.size;
+      for (std::uint8_t k = 0; k < shown.size; ++k) add(shown.text[k]);
+    }
+    add('"');
   }
-  put('"');
-  if (fits) size_ = static_cast<std::size_t>(out - text_);
   if (c != 0) {
     // c, already read, is the first byte left out.
     std::uint64_t left = 1;
