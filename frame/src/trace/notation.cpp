@@ -107,25 +107,37 @@ void put_eight(std::uint32_t value, char* out) noexcept {
   put_pair(low % 100, out + 6);
 }
 
-// Writes value's decimal digits at out; returns the end. Blocks of eight
-// digits split off the end first, so that the divisions of each block do
-// not wait for those of the others.
-char* put_unsigned(std::uint64_t value, char* out) noexcept {
+// Below 10^8, the commonest values: two digits a step from the last.
+char* put_small(std::uint32_t value, char* out) noexcept {
   char* const end = out + digit_count(value);
   char* p = end;
-  while (value >= 100000000) {
+  for (; value >= 100; value /= 100, p -= 2) put_pair(value % 100, p - 2);
+  if (value >= 10) {
+    put_pair(value, p - 2);
+  } else {
+    p[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+// From 10^8 on: blocks of eight digits split off the end first, so that
+// the divisions of each block do not wait for those of the others.
+[[gnu::noinline]] char* put_large(std::uint64_t value, char* out) noexcept {
+  char* const end = out + digit_count(value);
+  char* p = end;
+  do {
     p -= 8;
     put_eight(static_cast<std::uint32_t>(value % 100000000), p);
     value /= 100000000;
-  }
-  auto small = static_cast<std::uint32_t>(value);
-  for (; small >= 100; small /= 100, p -= 2) put_pair(small % 100, p - 2);
-  if (small >= 10) {
-    put_pair(small, p - 2);
-  } else {
-    p[-1] = static_cast<char>('0' + small);
-  }
+  } while (value >= 100000000);
+  put_small(static_cast<std::uint32_t>(value), out);
   return end;
+}
+
+// Writes value's decimal digits at out; returns the end.
+char* put_unsigned(std::uint64_t value, char* out) noexcept {
+  return value < 100000000 ? put_small(static_cast<std::uint32_t>(value), out)
+                           : put_large(value, out);
 }
 
 // The longest that put_unsigned and put_seconds write.
