@@ -64,10 +64,9 @@ constexpr digit_pairs make_pairs() noexcept {
 }
 constexpr digit_pairs pairs = make_pairs();
 
-void put_pair(std::uint32_t two, char* out) noexcept {
-  out[0] = pairs.text[2 * two];
-  out[1] = pairs.text[2 * two + 1];
-}
+// Both bytes in one copy: byte by byte, the compiler may gather a block's
+// pairs into one register, a shift at a time, before storing them.
+void put_pair(std::uint32_t two, char* out) noexcept { std::memcpy(out, pairs.text + 2 * two, 2); }
 
 constexpr std::uint64_t powers_of_ten[20] = {1,
                                              10,
@@ -155,26 +154,26 @@ char* put_seconds(std::uint64_t nanoseconds, char* out) noexcept {
   return out + 8;
 }
 
-// "00" to "ff": a byte a step.
-struct hex_pairs {
-  char text[512];
-};
-constexpr hex_pairs make_hex_pairs() noexcept {
-  hex_pairs p{};
-  for (int i = 0; i < 256; ++i) {
-    p.text[2 * i] = hex_digits[i >> 4];
-    p.text[2 * i + 1] = hex_digits[i & 15];
-  }
-  return p;
+// Eight hex digits of the low 32 bits, first to last, in the bytes of the
+// result as they lie in memory: the nibbles spread one to a byte, turned
+// to digits all at once (0-9 by '0', a-f by 'a' - 10).
+std::uint64_t hex_of(std::uint64_t bits) noexcept {
+  std::uint64_t x = bits & 0xFFFFFFFF;
+  x = ((x & 0xFFFF0000) << 16) | (x & 0x0000FFFF);
+  x = ((x & 0x0000FF000000FF00) << 8) | (x & 0x000000FF000000FF);
+  x = ((x & 0x00F000F000F000F0) << 4) | (x & 0x000F000F000F000F);
+  // Byte i (from the lowest) holds nibble i: the lowest is the last digit,
+  // which goes last in memory.
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  const std::uint64_t letters = ((x + 0x0606060606060606) >> 4) & 0x0101010101010101;
+  return x + 0x3030303030303030 + letters * ('a' - '0' - 10);
 }
-constexpr hex_pairs hex = make_hex_pairs();
 
 // The 64 bits as 16 hex digits, first to last.
 void put_hex(std::uint64_t bits, char* out) noexcept {
-  for (int i = 0; i < 8; ++i) {
-    const auto byte = static_cast<unsigned>(bits >> (56 - 8 * i)) & 0xFF;
-    std::memcpy(out + 2 * i, hex.text + 2 * byte, 2);
-  }
+  const std::uint64_t high = hex_of(bits >> 32), low = hex_of(bits);
+  std::memcpy(out, &high, 8);
+  std::memcpy(out + 8, &low, 8);
 }
 
 // A whole number below 2^53 as significand x 10^exponent, trailing zeros
