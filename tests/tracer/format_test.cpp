@@ -304,7 +304,7 @@ TEST(trace_line, writes_the_times_of_a_call_whole_or_cut_at_capacity) {
 }
 
 // A line writes a double's decimal by its own digit writer: the same text
-// as write_shortest, for every kind of double.
+// as write_shortest, for every kind of double; and its bits in hex.
 TEST(trace_line, writes_each_double_as_write_shortest_does) {
   std::vector<double> values;
   for (const shortest_case& c : shortest_cases) values.push_back(c.value);
@@ -324,6 +324,10 @@ TEST(trace_line, writes_each_double_as_write_shortest_does) {
     const std::string_view text = l.view();
     ASSERT_TRUE(text.starts_with("d:"));
     EXPECT_EQ(text.substr(2, text.find('/') - 2), shortest(v)) << std::bit_cast<std::uint64_t>(v);
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "/0x%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
+    EXPECT_EQ(text.substr(text.find('/')), hex);
   }
 }
 
