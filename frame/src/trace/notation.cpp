@@ -154,42 +154,40 @@ char* put_seconds(std::uint64_t nanoseconds, char* out) noexcept {
   return out + 8;
 }
 
-// Eight hex digits of the low 32 bits, first to last, in the bytes of the
-// result as they lie in memory: the nibbles spread one to a byte, turned
-// to digits all at once (0-9 by '0', a-f by 'a' - 10).
-std::uint64_t hex_of(std::uint64_t bits) noexcept {
-  std::uint64_t x = bits & 0xFFFFFFFF;
-  x = ((x & 0xFFFF0000) << 16) | (x & 0x0000FFFF);
-  x = ((x & 0x0000FF000000FF00) << 8) | (x & 0x000000FF000000FF);
-  x = ((x & 0x00F000F000F000F0) << 4) | (x & 0x000F000F000F000F);
-  // Byte i (from the lowest) holds nibble i: the lowest is the last digit,
-  // which goes last in memory.
-  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
-  const std::uint64_t letters = ((x + 0x0606060606060606) >> 4) & 0x0101010101010101;
-  return x + 0x3030303030303030 + letters * ('a' - '0' - 10);
+// "00" to "ff": a byte a step.
+struct hex_pairs {
+  char text[512];
+};
+constexpr hex_pairs make_hex_pairs() noexcept {
+  hex_pairs p{};
+  for (int i = 0; i < 256; ++i) {
+    p.text[2 * i] = hex_digits[i >> 4];
+    p.text[2 * i + 1] = hex_digits[i & 15];
+  }
+  return p;
 }
+constexpr hex_pairs hex = make_hex_pairs();
 
 // The 64 bits as 16 hex digits, first to last.
 void put_hex(std::uint64_t bits, char* out) noexcept {
-  const std::uint64_t high = hex_of(bits >> 32), low = hex_of(bits);
-  std::memcpy(out, &high, 8);
-  std::memcpy(out + 8, &low, 8);
+  for (int i = 0; i < 8; ++i) {
+    const auto byte = static_cast<unsigned>(bits >> (56 - 8 * i)) & 0xFF;
+    std::memcpy(out + 2 * i, hex.text + 2 * byte, 2);
+  }
 }
 
-// A whole number below 2^53 as significand x 10^exponent, trailing zeros
-// off: its own digits are its shortest decimal. False for any other
-// magnitude.
-bool whole_number(std::uint64_t magnitude, textnum::shortest_decimal& d) noexcept {
+// A whole number below 2^53: its own digits, then ".0", are its shortest
+// decimal (no other decimal of as few digits lies within half of its last
+// place, and it has at most 16 digits, in fixed notation). False for any
+// other magnitude.
+bool whole_value(std::uint64_t magnitude, std::uint64_t& whole) noexcept {
   const auto exponent = static_cast<int>(magnitude >> 52);
   if (exponent < 1023 || exponent > 1075) return false;
   const std::uint64_t significand =
       (magnitude & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int shift = 1075 - exponent;
   if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) return false;
-  std::uint64_t whole = significand >> shift;
-  int tens = 0;
-  for (; whole % 10 == 0; whole /= 10) ++tens;
-  d = {whole, tens};
+  whole = significand >> shift;
   return true;
 }
 
@@ -215,8 +213,13 @@ char* put_shortest(double value, char* out) noexcept {
     put("0.0");
     return out;
   }
-  textnum::shortest_decimal d;
-  if (!whole_number(magnitude, d)) d = textnum::shortest_of(std::bit_cast<double>(magnitude));
+  std::uint64_t whole = 0;
+  if (whole_value(magnitude, whole)) {
+    out = put_unsigned(whole, out);
+    put(".0");
+    return out;
+  }
+  const textnum::shortest_decimal d = textnum::shortest_of(std::bit_cast<double>(magnitude));
   // The digits straight into place: where a point goes among them, those
   // before it move one byte to the front.
   const int count = digit_count(d.significand);
