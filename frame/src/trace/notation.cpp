@@ -106,37 +106,30 @@ void put_eight(std::uint32_t value, char* out) noexcept {
   put_pair(low % 100, out + 6);
 }
 
-// Below 10^8, the commonest values: two digits a step from the last.
-char* put_small(std::uint32_t value, char* out) noexcept {
-  char* const end = out + digit_count(value);
+// Writes value's count decimal digits (count its digit count) at out, last
+// first; returns the end. From 10^8 on, blocks of eight digits split off
+// the end first, so that the divisions of each block do not wait for those
+// of the others; then two digits a step.
+char* put_digits(std::uint64_t value, int count, char* out) noexcept {
+  char* const end = out + count;
   char* p = end;
-  for (; value >= 100; value /= 100, p -= 2) put_pair(value % 100, p - 2);
-  if (value >= 10) {
-    put_pair(value, p - 2);
-  } else {
-    p[-1] = static_cast<char>('0' + value);
-  }
-  return end;
-}
-
-// From 10^8 on: blocks of eight digits split off the end first, so that
-// the divisions of each block do not wait for those of the others.
-[[gnu::noinline]] char* put_large(std::uint64_t value, char* out) noexcept {
-  char* const end = out + digit_count(value);
-  char* p = end;
-  do {
+  for (; value >= 100000000; value /= 100000000) {
     p -= 8;
     put_eight(static_cast<std::uint32_t>(value % 100000000), p);
-    value /= 100000000;
-  } while (value >= 100000000);
-  put_small(static_cast<std::uint32_t>(value), out);
+  }
+  auto small = static_cast<std::uint32_t>(value);
+  for (; small >= 100; small /= 100, p -= 2) put_pair(small % 100, p - 2);
+  if (small >= 10) {
+    put_pair(small, p - 2);
+  } else {
+    p[-1] = static_cast<char>('0' + small);
+  }
   return end;
 }
 
 // Writes value's decimal digits at out; returns the end.
 char* put_unsigned(std::uint64_t value, char* out) noexcept {
-  return value < 100000000 ? put_small(static_cast<std::uint32_t>(value), out)
-                           : put_large(value, out);
+  return put_digits(value, digit_count(value), out);
 }
 
 // The longest that put_unsigned and put_seconds write.
@@ -229,20 +222,20 @@ char* put_shortest(double value, char* out) noexcept {
     if (point <= 0) {
       put("0.");
       for (int i = point; i < 0; ++i) *out++ = '0';
-      return put_unsigned(d.significand, out);
+      return put_digits(d.significand, count, out);
     }
     if (count <= point) {
-      out = put_unsigned(d.significand, out);
+      out = put_digits(d.significand, count, out);
       for (int i = count; i < point; ++i) *out++ = '0';
       put(".0");
       return out;
     }
-    put_unsigned(d.significand, out + 1);
+    put_digits(d.significand, count, out + 1);
     for (int i = 0; i < point; ++i) out[i] = out[i + 1];
     out[point] = '.';
     return out + count + 1;
   }
-  put_unsigned(d.significand, out + 1);
+  put_digits(d.significand, count, out + 1);
   out[0] = out[1];
   if (count > 1) {
     out[1] = '.';
