@@ -2,9 +2,12 @@
 // their bits, escaped texts, decimal integers, times.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "textnum/shortest.h"
+#include "textnum/shown_byte.h"
 #include "trace/notation.h"
 
 namespace systemepc::trace {
@@ -187,7 +191,7 @@ TEST(trace_line, quotes_texts_with_every_byte_outside_printable_ascii_escaped) {
 
 TEST(trace_line, shows_the_first_bytes_of_a_long_text_and_counts_the_rest) {
   const std::string long_text(text_shown + 5, 'x');
-  EXPECT_EQ(quoted(long_text.c_str()), "\"" + std::string(text_shown, 'x') + "\"+5");
+  EXPECT_EQ(quoted(long_text.c_str()), std::string("\"").append(text_shown, 'x').append("\"+5"));
   const std::string exactly(text_shown, 'y');
   EXPECT_EQ(quoted(exactly.c_str()), "\"" + exactly + "\"");
 }
@@ -236,6 +240,138 @@ TEST(trace_line, never_grows_past_its_capacity_and_keeps_room_for_the_newline) {
   EXPECT_EQ(l.view().back(), '\n');
   l.add("note 1 driver more\n");
   EXPECT_EQ(l.view().size(), line::capacity);
+}
+
+// Every count of digits, on both sides of each power of ten and of the
+// 32-bit limit, written in place and where the line has little room left.
+TEST(trace_line, writes_integers_with_every_count_of_digits) {
+  std::vector<std::uint64_t> values = {0, 0xFFFFFFFF, 0x100000000, UINT64_MAX};
+  for (std::uint64_t ten = 1; ten <= 1000000000000000000u; ten *= 10) {
+    values.insert(values.end(), {ten - 1, ten, ten + 1, 2 * ten, 9 * ten + ten - 1});
+  }
+  std::mt19937_64 random(28);
+  for (int i = 0; i < 2000; ++i) values.push_back(random() >> (random() % 64));
+  const std::string filler(line::capacity - 12, 'f');
+  for (const std::uint64_t v : values) {
+    const std::string digits = std::to_string(v);
+    line l;
+    l.add_unsigned(v);
+    EXPECT_EQ(l.view(), digits);
+    line near_end;
+    near_end.add(filler);
+    near_end.add_unsigned(v);
+    EXPECT_EQ(near_end.view().substr(filler.size()), digits.substr(0, 11)) << v;
+    if (v <= INT64_MAX) {
+      line negative;
+      negative.add_decimal(-static_cast<std::int64_t>(v));
+      std::string minus(v == 0 ? "" : "-");
+      minus.append(digits);
+      EXPECT_EQ(negative.view(), minus);
+    }
+  }
+}
+
+// The times that end a call's line, whole or cut where the line is full.
+TEST(trace_line, writes_the_times_of_a_call_whole_or_cut_at_capacity) {
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 500; ++i) {
+    const auto thread = static_cast<std::uint32_t>(random() >> (random() % 33));
+    const std::uint64_t since = random() >> (random() % 64), took = random() >> (random() % 64);
+    auto seconds = [](std::uint64_t ns) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%llu.%09llu",
+                    static_cast<unsigned long long>(ns / 1000000000),
+                    static_cast<unsigned long long>(ns % 1000000000));
+      return std::string(text);
+    };
+    std::string expected(" thread=");
+    expected.append(std::to_string(thread)).append(" t=").append(seconds(since));
+    expected.append(" dt=").append(seconds(took));
+    line l;
+    l.add_times(thread, since, took);
+    EXPECT_EQ(l.view(), expected);
+    line s;
+    s.add_seconds(since);
+    EXPECT_EQ(s.view(), seconds(since));
+    for (std::size_t left : {std::size_t{1}, std::size_t{20}, std::size_t{40}, std::size_t{86}}) {
+      line full;
+      const std::string filler(line::capacity - left, 'f');
+      full.add(filler);
+      full.add_times(thread, since, took);
+      EXPECT_EQ(full.view().substr(filler.size()), expected.substr(0, left - 1)) << left;
+    }
+  }
+}
+
+// A line writes a double's decimal by its own digit writer: the same text
+// as write_shortest, for every kind of double; and its bits in hex.
+TEST(trace_line, writes_each_double_as_write_shortest_does) {
+  std::vector<double> values;
+  for (const shortest_case& c : shortest_cases) values.push_back(c.value);
+  for (int e = -330; e <= 310; ++e) {
+    const double p = std::pow(10.0, e);
+    values.insert(values.end(), {p, -p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)});
+  }
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(bits(random()));
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64))));
+    values.push_back(static_cast<double>(static_cast<float>(bits(random()))));
+  }
+  for (const double v : values) {
+    line l;
+    l.add_real_value(v);
+    const std::string_view text = l.view();
+    ASSERT_TRUE(text.starts_with("d:"));
+    EXPECT_EQ(text.substr(2, text.find('/') - 2), shortest(v)) << std::bit_cast<std::uint64_t>(v);
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "/0x%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
+    EXPECT_EQ(text.substr(text.find('/')), hex);
+  }
+}
+
+// Texts of every mix of plain and escaped bytes, short and past the
+// limits of what a line shows (bytes and characters), quoted in place and
+// where the line has little room left: what the rules of the notation say,
+// byte by byte.
+TEST(trace_line, quotes_every_mix_of_bytes_as_the_rules_say) {
+  auto expected = [](const std::string& text) {
+    std::string q = "\"";
+    std::size_t i = 0, form = 0;
+    for (; i < text.size() && i < text_shown; ++i) {
+      const textnum::shown_byte shown = textnum::show_byte(static_cast<unsigned char>(text[i]));
+      if (form + shown.size > text_form_max) break;
+      form += shown.size;
+      q.append(shown.text, shown.size);
+    }
+    q += '"';
+    if (i < text.size()) q.append("+").append(std::to_string(text.size() - i));
+    return q;
+  };
+  std::mt19937_64 random(9);
+  for (int round = 0; round < 400; ++round) {
+    const int escaped_percent = std::array{0, 5, 30, 60, 100}[round % 5];
+    const std::size_t length = random() % 2 == 0 ? random() % 40 : 300 + random() % 1200;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      const bool escaped = static_cast<int>(random() % 100) < escaped_percent;
+      const auto plain = static_cast<char>(0x20 + random() % 0x5F);
+      const char odd[] = {'"', '\\', '\x01', '\x7f', '\xe9', '\xff'};
+      text += escaped ? odd[random() % sizeof odd] : plain;
+    }
+    line l;
+    l.add_quoted(text.c_str());
+    EXPECT_EQ(l.view(), expected(text)) << round;
+    line near_end;
+    const std::string filler(line::capacity - 1 - (random() % 100), 'f');
+    near_end.add(filler);
+    near_end.add_quoted(text.c_str());
+    const std::string whole = expected(text);
+    EXPECT_EQ(near_end.view().substr(filler.size()),
+              whole.substr(0, line::capacity - 1 - filler.size()))
+        << round;
+  }
 }
 
 }  // namespace

@@ -50,25 +50,215 @@ void line::add_cut(std::string_view text) noexcept {
 
 namespace {
 
+// "00" to "99": two digits a step.
+struct digit_pairs {
+  char text[200];
+};
+constexpr digit_pairs make_pairs() noexcept {
+  digit_pairs p{};
+  for (int i = 0; i < 100; ++i) {
+    p.text[2 * i] = static_cast<char>('0' + i / 10);
+    p.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return p;
+}
+constexpr digit_pairs pairs = make_pairs();
+
+// Both bytes in one copy: byte by byte, the compiler may gather a block's
+// pairs into one register, a shift at a time, before storing them.
+void put_pair(std::uint32_t two, char* out) noexcept { std::memcpy(out, pairs.text + 2 * two, 2); }
+
+constexpr std::uint64_t powers_of_ten[20] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000,
+                                             1000000000000000,
+                                             10000000000000000,
+                                             100000000000000000,
+                                             1000000000000000000,
+                                             10000000000000000000u};
+
+// From the count of bits: 1233 / 4096 is just above log10(2), so the guess
+// is the count of digits or one more.
+int digit_count(std::uint64_t value) noexcept {
+  const std::uint64_t v = value | 1;
+  const int guess = std::bit_width(v) * 1233 >> 12;
+  return guess + 1 - (v < powers_of_ten[guess] ? 1 : 0);
+}
+
+// Eight digits, leading zeros kept: four pairs, none waiting for another.
+void put_eight(std::uint32_t value, char* out) noexcept {
+  const std::uint32_t high = value / 10000, low = value % 10000;
+  put_pair(high / 100, out);
+  put_pair(high % 100, out + 2);
+  put_pair(low / 100, out + 4);
+  put_pair(low % 100, out + 6);
+}
+
+// Writes value's count decimal digits (count its digit count) at out, last
+// first; returns the end. From 10^8 on, blocks of eight digits split off
+// the end first, so that the divisions of each block do not wait for those
+// of the others; then two digits a step.
+char* put_digits(std::uint64_t value, int count, char* out) noexcept {
+  char* const end = out + count;
+  char* p = end;
+  for (; value >= 100000000; value /= 100000000) {
+    p -= 8;
+    put_eight(static_cast<std::uint32_t>(value % 100000000), p);
+  }
+  auto small = static_cast<std::uint32_t>(value);
+  for (; small >= 100; small /= 100, p -= 2) put_pair(small % 100, p - 2);
+  if (small >= 10) {
+    put_pair(small, p - 2);
+  } else {
+    p[-1] = static_cast<char>('0' + small);
+  }
+  return end;
+}
+
 // Writes value's decimal digits at out; returns the end.
 char* put_unsigned(std::uint64_t value, char* out) noexcept {
-  char digits[20];
-  int n = 20;
-  // 32-bit steps where the value fits: cheaper than 64-bit ones on every target.
-  for (; value > 0xFFFFFFFF; value /= 10) digits[--n] = static_cast<char>('0' + value % 10);
-  auto small = static_cast<std::uint32_t>(value);
-  do {
-    digits[--n] = static_cast<char>('0' + small % 10);
-    small /= 10;
-  } while (small != 0);
-  std::memcpy(out, digits + n, static_cast<std::size_t>(20 - n));
-  return out + (20 - n);
+  return put_digits(value, digit_count(value), out);
+}
+
+// The longest that put_unsigned and put_seconds write.
+constexpr std::size_t unsigned_max = 20;
+constexpr std::size_t seconds_max = unsigned_max - 9 + 1 + 9;
+
+// Nanoseconds as seconds, a point and nine decimals; returns the end.
+char* put_seconds(std::uint64_t nanoseconds, char* out) noexcept {
+  const std::uint64_t seconds = nanoseconds / 1000000000;
+  auto rest = static_cast<std::uint32_t>(nanoseconds - seconds * 1000000000);
+  out = put_unsigned(seconds, out);
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + rest / 100000000);
+  put_eight(rest % 100000000, out);
+  return out + 8;
+}
+
+// "00" to "ff": a byte a step.
+struct hex_pairs {
+  char text[512];
+};
+constexpr hex_pairs make_hex_pairs() noexcept {
+  hex_pairs p{};
+  for (int i = 0; i < 256; ++i) {
+    p.text[2 * i] = hex_digits[i >> 4];
+    p.text[2 * i + 1] = hex_digits[i & 15];
+  }
+  return p;
+}
+constexpr hex_pairs hex = make_hex_pairs();
+
+// The 64 bits as 16 hex digits, first to last.
+void put_hex(std::uint64_t bits, char* out) noexcept {
+  for (int i = 0; i < 8; ++i) {
+    const auto byte = static_cast<unsigned>(bits >> (56 - 8 * i)) & 0xFF;
+    std::memcpy(out + 2 * i, hex.text + 2 * byte, 2);
+  }
+}
+
+// A whole number below 2^53: its own digits, then ".0", are its shortest
+// decimal (no other decimal of as few digits lies within half of its last
+// place, and it has at most 16 digits, in fixed notation). False for any
+// other magnitude.
+bool whole_value(std::uint64_t magnitude, std::uint64_t& whole) noexcept {
+  const auto exponent = static_cast<int>(magnitude >> 52);
+  if (exponent < 1023 || exponent > 1075) return false;
+  const std::uint64_t significand =
+      (magnitude & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - exponent;
+  if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) return false;
+  whole = significand >> shift;
+  return true;
+}
+
+// The text of textnum::write_shortest, byte for byte, written at out with
+// the significand's digits two at a time; returns the end (no NUL).
+char* put_shortest(double value, char* out) noexcept {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = bits & ~sign_bit;
+  auto put = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
+  if (magnitude > infinity_bits) {
+    put("nan");
+    return out;
+  }
+  if ((bits & sign_bit) != 0) *out++ = '-';
+  if (magnitude == infinity_bits) {
+    put("inf");
+    return out;
+  }
+  if (magnitude == 0) {
+    put("0.0");
+    return out;
+  }
+  std::uint64_t whole = 0;
+  if (whole_value(magnitude, whole)) {
+    out = put_unsigned(whole, out);
+    put(".0");
+    return out;
+  }
+  const textnum::shortest_decimal d = textnum::shortest_of(std::bit_cast<double>(magnitude));
+  // The digits straight into place: where a point goes among them, those
+  // before it move one byte to the front.
+  const int count = digit_count(d.significand);
+  const int point = count + d.exponent;  // digits before the decimal point
+  const int place = point - 1;           // of the first digit
+  if (place >= -4 && place < 16) {
+    if (point <= 0) {
+      put("0.");
+      for (int i = point; i < 0; ++i) *out++ = '0';
+      return put_digits(d.significand, count, out);
+    }
+    if (count <= point) {
+      out = put_digits(d.significand, count, out);
+      for (int i = count; i < point; ++i) *out++ = '0';
+      put(".0");
+      return out;
+    }
+    put_digits(d.significand, count, out + 1);
+    for (int i = 0; i < point; ++i) out[i] = out[i + 1];
+    out[point] = '.';
+    return out + count + 1;
+  }
+  put_digits(d.significand, count, out + 1);
+  out[0] = out[1];
+  if (count > 1) {
+    out[1] = '.';
+    out += count + 1;
+  } else {
+    out += 1;
+  }
+  *out++ = 'e';
+  *out++ = place < 0 ? '-' : '+';
+  const int shown = place < 0 ? -place : place;
+  if (shown >= 100) *out++ = static_cast<char>('0' + shown / 100);
+  put_pair(static_cast<std::uint32_t>(shown % 100), out);
+  return out + 2;
 }
 
 }  // namespace
 
 void line::add_unsigned(std::uint64_t value) noexcept {
-  char digits[20];
+  if (room() >= unsigned_max) {
+    size_ = static_cast<std::size_t>(put_unsigned(value, text_ + size_) - text_);
+    return;
+  }
+  char digits[unsigned_max];
   add(std::string_view(digits, static_cast<std::size_t>(put_unsigned(value, digits) - digits)));
 }
 
@@ -82,16 +272,13 @@ void line::add_decimal(std::int64_t value) noexcept {
 }
 
 void line::add_seconds(std::uint64_t nanoseconds) noexcept {
-  const std::uint64_t seconds = nanoseconds / 1000000000;
-  auto rest = static_cast<std::uint32_t>(nanoseconds - seconds * 1000000000);
-  add_unsigned(seconds);
-  char digits[10];
-  digits[0] = '.';
-  for (int i = 9; i >= 1; --i) {
-    digits[i] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
+  if (room() >= seconds_max) {
+    size_ = static_cast<std::size_t>(put_seconds(nanoseconds, text_ + size_) - text_);
+    return;
   }
-  add(std::string_view(digits, 10));
+  char digits[seconds_max];
+  add(std::string_view(digits,
+                       static_cast<std::size_t>(put_seconds(nanoseconds, digits) - digits)));
 }
 
 void line::add_shortest(double value) noexcept {
@@ -106,27 +293,39 @@ void line::add_quoted(const char* text) noexcept {
   }
   // Written in place when the longest form fits, else through add(), which
   // leaves out what does not.
-  char in_place[1];
-  const bool fits = room() >= value_form_max;
-  char* out = fits ? text_ + size_ : in_place;
-  auto put = [&](char c) {
-    if (fits) {
-      *out++ = c;
-    } else {
-      add(c);
-    }
-  };
-  put('"');
   std::size_t i = 0, form = 0;
   auto c = static_cast<unsigned char>(text[0]);
-  for (; c != 0; c = static_cast<unsigned char>(text[++i])) {
-    const textnum::shown_byte shown = textnum::show_byte(c);
-    if (i == text_shown || form + shown.size > text_form_max) break;
-    form += shown.size;
-    for (std::uint8_t k = 0; k < shown.size; ++k) put(shown.text[k]);
+  if (room() >= value_form_max) {
+    char* out = text_ + size_;
+    *out++ = '"';
+    for (; c != 0 && i != text_shown; c = static_cast<unsigned char>(text[++i])) {
+      if (c >= 0x20 && c <= 0x7E && c != '"' && c != '\\') {
+        // The commonest byte, shown as it is.
+        if (form + 1 > text_form_max) break;
+        ++form;
+        *out++ = static_cast<char>(c);
+        continue;
+      }
+      const textnum::shown_byte shown = textnum::show_byte(c);
+      if (form + shown.size > text_form_max) break;
+      form += shown.size;
+      // All four bytes: those past the form lie within the room and are
+      // written over next.
+      std::memcpy(out, shown.text, sizeof shown.text);
+      out += shown.size;
+    }
+    *out++ = '"';
+    size_ = static_cast<std::size_t>(out - text_);
+  } else {
+    add('"');
+    for (; c != 0; c = static_cast<unsigned char>(text[++i])) {
+      const textnum::shown_byte shown = textnum::show_byte(c);
+      if (i == text_shown || form + shown.size > text_form_max) break;
+      form += shown.size;
+      for (std::uint8_t k = 0; k < shown.size; ++k) add(shown.text[k]);
+    }
+    add('"');
   }
-  put('"');
-  if (fits) size_ = static_cast<std::size_t>(out - text_);
   if (c != 0) {
     // c, already read, is the first byte left out.
     std::uint64_t left = 1;
@@ -150,12 +349,12 @@ void line::add_real_value(double value) noexcept {
   char* out = start;
   *out++ = 'd';
   *out++ = ':';
-  out += textnum::write_shortest(value, out);
+  out = put_shortest(value, out);
   *out++ = '/';
   *out++ = '0';
   *out++ = 'x';
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 16; ++i) out[i] = hex_digits[(bits >> (60 - 4 * i)) & 15];
+  put_hex(bits, out);
   out += 16;
   if (fits) {
     size_ += static_cast<std::size_t>(out - start);
@@ -214,12 +413,31 @@ void line::start_unload(std::uint64_t calls) noexcept {
 
 void line::add_times(std::uint32_t thread, std::uint64_t since_load,
                      std::uint64_t duration) noexcept {
-  add(" thread=");
-  add_unsigned(thread);
-  add(" t=");
-  add_seconds(since_load);
-  add(" dt=");
-  add_seconds(duration);
+  constexpr std::string_view thread_is = " thread=", t_is = " t=", dt_is = " dt=";
+  constexpr std::size_t longest =
+      thread_is.size() + 10 + t_is.size() + seconds_max + dt_is.size() + seconds_max;
+  if (room() < longest) {
+    add(thread_is);
+    add_unsigned(thread);
+    add(t_is);
+    add_seconds(since_load);
+    add(dt_is);
+    add_seconds(duration);
+    return;
+  }
+  // In place, the common case.
+  char* out = text_ + size_;
+  auto put = [&out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
+  put(thread_is);
+  out = put_unsigned(thread, out);
+  put(t_is);
+  out = put_seconds(since_load, out);
+  put(dt_is);
+  out = put_seconds(duration, out);
+  size_ = static_cast<std::size_t>(out - text_);
 }
 
 const char* text_of(fault f) noexcept {

@@ -65,13 +65,21 @@ std::intptr_t open(const char* path, std::uint64_t& size, bool& in_use) noexcept
 // Zeros written to the new part: the file system gives each of its blocks
 // now (or refuses: ENOSPC), and the page cache then holds the pages that
 // the lines are copied into, so that a write into the mapping needs nothing
-// more. (fallocate gives blocks too, but on ext4 as unwritten extents, which
-// cost several microseconds a page at the first write into the mapping.)
+// more. fallocate first gives all the blocks in one step (on ext4 that
+// spares the zeros' writes a reservation a page); alone it is not enough:
+// on ext4 its blocks are unwritten extents, which cost several microseconds
+// a page at the first write into the mapping. A file system without it
+// gets the zeros alone.
 namespace {
 char zeros[65536];
 }  // namespace
 
 bool grow(std::intptr_t file, std::uint64_t from, std::uint64_t size) noexcept {
+  if (fallocate64(static_cast<int>(file), 0, static_cast<off64_t>(from),
+                  static_cast<off64_t>(size - from)) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINTR) {
+    return false;
+  }
   while (from < size) {
     const std::uint64_t left = size - from;
     const std::size_t chunk = left < sizeof zeros ? static_cast<std::size_t>(left) : sizeof zeros;
