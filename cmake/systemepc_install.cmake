@@ -86,13 +86,15 @@ set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(pc_prefix "@SYSTEMEPC_INSTALLED_PREFIX@")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/systemepc.pc.in
                ${CMAKE_BINARY_DIR}/package_files/systemepc.pc.in @ONLY)
+# Each install prefix has its file of its own, so that installs of one build
+# into several prefixes at once (as the tests make) do not write one file.
 install(CODE "
   set(SYSTEMEPC_INSTALLED_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${CMAKE_BINARY_DIR}/package_files/systemepc.pc.in\"
-                 \"${CMAKE_BINARY_DIR}/package_files/installed/systemepc.pc\" @ONLY)"
+  string(MD5 systemepc_prefix_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(systemepc_pc \"${CMAKE_BINARY_DIR}/package_files/installed/\${systemepc_prefix_key}/systemepc.pc\")
+  configure_file(\"${CMAKE_BINARY_DIR}/package_files/systemepc.pc.in\" \"\${systemepc_pc}\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${pc_dir}\" TYPE FILE FILES \"\${systemepc_pc}\")"
   COMPONENT development)
-install(FILES ${CMAKE_BINARY_DIR}/package_files/installed/systemepc.pc
-        DESTINATION ${pc_dir} COMPONENT development)
 
 # The CMake package: find_package(systemepc) gives systemepc::systemepc.
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/systemepc)
