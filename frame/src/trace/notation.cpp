@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "fast_float/fast_float.h"
+#include "textnum/digits.h"
 #include "textnum/shortest.h"
 #include "textnum/shown_byte.h"
 
@@ -50,86 +51,9 @@ void line::add_cut(std::string_view text) noexcept {
 
 namespace {
 
-// "00" to "99": two digits a step.
-struct digit_pairs {
-  char text[200];
-};
-constexpr digit_pairs make_pairs() noexcept {
-  digit_pairs p{};
-  for (int i = 0; i < 100; ++i) {
-    p.text[2 * i] = static_cast<char>('0' + i / 10);
-    p.text[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return p;
-}
-constexpr digit_pairs pairs = make_pairs();
-
-// Both bytes in one copy: byte by byte, the compiler may gather a block's
-// pairs into one register, a shift at a time, before storing them.
-void put_pair(std::uint32_t two, char* out) noexcept { std::memcpy(out, pairs.text + 2 * two, 2); }
-
-constexpr std::uint64_t powers_of_ten[20] = {1,
-                                             10,
-                                             100,
-                                             1000,
-                                             10000,
-                                             100000,
-                                             1000000,
-                                             10000000,
-                                             100000000,
-                                             1000000000,
-                                             10000000000,
-                                             100000000000,
-                                             1000000000000,
-                                             10000000000000,
-                                             100000000000000,
-                                             1000000000000000,
-                                             10000000000000000,
-                                             100000000000000000,
-                                             1000000000000000000,
-                                             10000000000000000000u};
-
-// From the count of bits: 1233 / 4096 is just above log10(2), so the guess
-// is the count of digits or one more.
-int digit_count(std::uint64_t value) noexcept {
-  const std::uint64_t v = value | 1;
-  const int guess = std::bit_width(v) * 1233 >> 12;
-  return guess + 1 - (v < powers_of_ten[guess] ? 1 : 0);
-}
-
-// Eight digits, leading zeros kept: four pairs, none waiting for another.
-void put_eight(std::uint32_t value, char* out) noexcept {
-  const std::uint32_t high = value / 10000, low = value % 10000;
-  put_pair(high / 100, out);
-  put_pair(high % 100, out + 2);
-  put_pair(low / 100, out + 4);
-  put_pair(low % 100, out + 6);
-}
-
-// Writes value's count decimal digits (count its digit count) at out, last
-// first; returns the end. From 10^8 on, blocks of eight digits split off
-// the end first, so that the divisions of each block do not wait for those
-// of the others; then two digits a step.
-char* put_digits(std::uint64_t value, int count, char* out) noexcept {
-  char* const end = out + count;
-  char* p = end;
-  for (; value >= 100000000; value /= 100000000) {
-    p -= 8;
-    put_eight(static_cast<std::uint32_t>(value % 100000000), p);
-  }
-  auto small = static_cast<std::uint32_t>(value);
-  for (; small >= 100; small /= 100, p -= 2) put_pair(small % 100, p - 2);
-  if (small >= 10) {
-    put_pair(small, p - 2);
-  } else {
-    p[-1] = static_cast<char>('0' + small);
-  }
-  return end;
-}
-
 // Writes value's decimal digits at out; returns the end.
 char* put_unsigned(std::uint64_t value, char* out) noexcept {
-  return put_digits(value, digit_count(value), out);
+  return textnum::write_digits(value, out);
 }
 
 // The longest that put_unsigned and put_seconds write.
@@ -143,7 +67,7 @@ char* put_seconds(std::uint64_t nanoseconds, char* out) noexcept {
   out = put_unsigned(seconds, out);
   *out++ = '.';
   *out++ = static_cast<char>('0' + rest / 100000000);
-  put_eight(rest % 100000000, out);
+  textnum::write_eight(rest % 100000000, out);
   return out + 8;
 }
 
@@ -167,88 +91,6 @@ void put_hex(std::uint64_t bits, char* out) noexcept {
     const auto byte = static_cast<unsigned>(bits >> (56 - 8 * i)) & 0xFF;
     std::memcpy(out + 2 * i, hex.text + 2 * byte, 2);
   }
-}
-
-// A whole number below 2^53: its own digits, then ".0", are its shortest
-// decimal (no other decimal of as few digits lies within half of its last
-// place, and it has at most 16 digits, in fixed notation). False for any
-// other magnitude.
-bool whole_value(std::uint64_t magnitude, std::uint64_t& whole) noexcept {
-  const auto exponent = static_cast<int>(magnitude >> 52);
-  if (exponent < 1023 || exponent > 1075) return false;
-  const std::uint64_t significand =
-      (magnitude & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int shift = 1075 - exponent;
-  if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) return false;
-  whole = significand >> shift;
-  return true;
-}
-
-// The text of textnum::write_shortest, byte for byte, written at out with
-// the significand's digits two at a time; returns the end (no NUL).
-char* put_shortest(double value, char* out) noexcept {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  const std::uint64_t magnitude = bits & ~sign_bit;
-  auto put = [&out](std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
-  };
-  if (magnitude > infinity_bits) {
-    put("nan");
-    return out;
-  }
-  if ((bits & sign_bit) != 0) *out++ = '-';
-  if (magnitude == infinity_bits) {
-    put("inf");
-    return out;
-  }
-  if (magnitude == 0) {
-    put("0.0");
-    return out;
-  }
-  std::uint64_t whole = 0;
-  if (whole_value(magnitude, whole)) {
-    out = put_unsigned(whole, out);
-    put(".0");
-    return out;
-  }
-  const textnum::shortest_decimal d = textnum::shortest_of(std::bit_cast<double>(magnitude));
-  // The digits straight into place: where a point goes among them, those
-  // before it move one byte to the front.
-  const int count = digit_count(d.significand);
-  const int point = count + d.exponent;  // digits before the decimal point
-  const int place = point - 1;           // of the first digit
-  if (place >= -4 && place < 16) {
-    if (point <= 0) {
-      put("0.");
-      for (int i = point; i < 0; ++i) *out++ = '0';
-      return put_digits(d.significand, count, out);
-    }
-    if (count <= point) {
-      out = put_digits(d.significand, count, out);
-      for (int i = count; i < point; ++i) *out++ = '0';
-      put(".0");
-      return out;
-    }
-    put_digits(d.significand, count, out + 1);
-    for (int i = 0; i < point; ++i) out[i] = out[i + 1];
-    out[point] = '.';
-    return out + count + 1;
-  }
-  put_digits(d.significand, count, out + 1);
-  out[0] = out[1];
-  if (count > 1) {
-    out[1] = '.';
-    out += count + 1;
-  } else {
-    out += 1;
-  }
-  *out++ = 'e';
-  *out++ = place < 0 ? '-' : '+';
-  const int shown = place < 0 ? -place : place;
-  if (shown >= 100) *out++ = static_cast<char>('0' + shown / 100);
-  put_pair(static_cast<std::uint32_t>(shown % 100), out);
-  return out + 2;
 }
 
 }  // namespace
@@ -349,7 +191,7 @@ void line::add_real_value(double value) noexcept {
   char* out = start;
   *out++ = 'd';
   *out++ = ':';
-  out = put_shortest(value, out);
+  out += textnum::write_shortest(value, out);
   *out++ = '/';
   *out++ = '0';
   *out++ = 'x';
