@@ -55,6 +55,19 @@ void transport::keep(const char* bytes, std::size_t size) noexcept {
   pending_end_ = size + pending;
 }
 
+io transport::refill(const char* out, std::size_t used, std::uint64_t deadline) noexcept {
+  pending_start_ = pending_end_ = 0;
+  std::size_t received = 0;
+  const io result = os::receive(channel_, pending_, sizeof pending_, deadline, received);
+  if (result != io::ok) {
+    log::received(out, used, result);
+    if (result == io::timeout) keep(out, used);
+    return result;
+  }
+  pending_end_ = received;
+  return io::ok;
+}
+
 io transport::read_line(char* out, std::size_t capacity, std::size_t& size,
                         std::uint32_t deadline_ms) noexcept {
   size = 0;
@@ -79,16 +92,10 @@ io transport::read_line(char* out, std::size_t capacity, std::size_t& size,
       }
       out[used++] = c;
     }
-    pending_start_ = pending_end_ = 0;
-    std::size_t received = 0;
-    const io result = os::receive(channel_, pending_, sizeof pending_, deadline, received);
-    if (result != io::ok) {
-      log::received(out, used, result);
-      if (result == io::timeout) keep(out, used);
+    if (const io result = refill(out, used, deadline); result != io::ok) {
       out[0] = '\0';
       return result;
     }
-    pending_end_ = received;
   }
 }
 
@@ -106,15 +113,7 @@ io transport::read_bytes(char* out, std::size_t count, std::uint32_t deadline_ms
       log::received(out, used, io::ok);
       return io::ok;
     }
-    pending_start_ = pending_end_ = 0;
-    std::size_t received = 0;
-    const io result = os::receive(channel_, pending_, sizeof pending_, deadline, received);
-    if (result != io::ok) {
-      log::received(out, used, result);
-      if (result == io::timeout) keep(out, used);
-      return result;
-    }
-    pending_end_ = received;
+    if (const io result = refill(out, used, deadline); result != io::ok) return result;
   }
 }
 

@@ -71,6 +71,10 @@ class transport {
  private:
   // Keeps bytes that were received and not read, at the front.
   void keep(const char* bytes, std::size_t size) noexcept;
+  // Receives into the pending room, all of it read, by the deadline. When
+  // nothing comes, logs the read's bytes so far (out, used) with the outcome
+  // and, on a timeout, keeps them for the next read.
+  io refill(const char* out, std::size_t used, std::uint64_t deadline) noexcept;
 
   channel channel_;
   char pending_[1024] = {};
