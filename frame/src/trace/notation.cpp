@@ -51,12 +51,7 @@ void line::add_cut(std::string_view text) noexcept {
 
 namespace {
 
-// Writes value's decimal digits at out; returns the end.
-char* put_unsigned(std::uint64_t value, char* out) noexcept {
-  return textnum::write_digits(value, out);
-}
-
-// The longest that put_unsigned and put_seconds write.
+// The longest that textnum::write_digits and put_seconds write.
 constexpr std::size_t unsigned_max = 20;
 constexpr std::size_t seconds_max = unsigned_max - 9 + 1 + 9;
 
@@ -64,7 +59,7 @@ constexpr std::size_t seconds_max = unsigned_max - 9 + 1 + 9;
 char* put_seconds(std::uint64_t nanoseconds, char* out) noexcept {
   const std::uint64_t seconds = nanoseconds / 1000000000;
   auto rest = static_cast<std::uint32_t>(nanoseconds - seconds * 1000000000);
-  out = put_unsigned(seconds, out);
+  out = textnum::write_digits(seconds, out);
   *out++ = '.';
   *out++ = static_cast<char>('0' + rest / 100000000);
   textnum::write_eight(rest % 100000000, out);
@@ -97,11 +92,12 @@ void put_hex(std::uint64_t bits, char* out) noexcept {
 
 void line::add_unsigned(std::uint64_t value) noexcept {
   if (room() >= unsigned_max) {
-    size_ = static_cast<std::size_t>(put_unsigned(value, text_ + size_) - text_);
+    size_ = static_cast<std::size_t>(textnum::write_digits(value, text_ + size_) - text_);
     return;
   }
   char digits[unsigned_max];
-  add(std::string_view(digits, static_cast<std::size_t>(put_unsigned(value, digits) - digits)));
+  add(std::string_view(digits,
+                       static_cast<std::size_t>(textnum::write_digits(value, digits) - digits)));
 }
 
 void line::add_decimal(std::int64_t value) noexcept {
@@ -274,7 +270,7 @@ void line::add_times(std::uint32_t thread, std::uint64_t since_load,
     out += text.size();
   };
   put(thread_is);
-  out = put_unsigned(thread, out);
+  out = textnum::write_digits(thread, out);
   put(t_is);
   out = put_seconds(since_load, out);
   put(dt_is);
