@@ -23,6 +23,8 @@ SCHEME = re.compile(r"^[a-z][a-z0-9+.-]*:", re.I)
 
 
 def pages(root):
+    """The pages, relative to root: the front page, this driver's page and every
+    page under docs/ (the tests of links and of blocks read the same ones)."""
     found = ["README.md", "drivers/systemepc/README.md"]
     for folder, _, files in os.walk(os.path.join(root, "docs")):
         found += [os.path.relpath(os.path.join(folder, f), root) for f in files if f.endswith(".md")]

@@ -20,6 +20,8 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs"))
+import check_links  # noqa: E402
 import run_readme  # noqa: E402
 
 
@@ -128,10 +130,7 @@ def unclaimed(name, text, sections, elsewhere):
 
 
 def pages(root):
-    found = [os.path.join(root, "README.md"), os.path.join(root, "drivers/systemepc/README.md")]
-    for folder, _, files in os.walk(os.path.join(root, "docs")):
-        found.extend(os.path.join(folder, f) for f in sorted(files) if f.endswith(".md"))
-    return sorted(found)
+    return [os.path.join(root, page) for page in check_links.pages(root)]
 
 
 def main():
