@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "host/library.h"
+#include "loopback.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ namespace {
 class simulator {
  public:
   simulator() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 4);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = systemepc::device_test::loopback_listener(4, port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~simulator() { stop(); }
@@ -69,7 +62,7 @@ class simulator {
   }
 
   int listener_ = -1;
-  int port_ = 0;
+  std::uint16_t port_ = 0;
   std::atomic<int> answered_{0};
   std::atomic<int> connection_{-1};
   std::thread thread_;

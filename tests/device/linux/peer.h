@@ -5,7 +5,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "device/transport.h"
+#include "loopback.h"
 
 namespace systemepc::device_test {
 
@@ -34,15 +34,7 @@ class peer {
       port_ = ptsname(fd_);
       return;
     }
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    tcp_port_ = ntohs(address.sin_port);
+    listener_ = loopback_listener(1, tcp_port_);
   }
   peer(const peer&) = delete;
   peer& operator=(const peer&) = delete;
