@@ -24,6 +24,8 @@ class result_buffer {
   static constexpr std::size_t longest_text = core::longest_text;
   static constexpr std::size_t capacity = longest_text + 1;
   static_assert(textnum::real_text_max < longest_text && textnum::integer_text_max < longest_text);
+  // store() copies texts of up to 64 bytes without cutting them.
+  static_assert(longest_text >= 64);
 
   // Copies the text in (cut to longest_text) and returns it as the new
   // result string. Inline in every entry point, below.
